@@ -1,7 +1,9 @@
 // The View menu on a real X server with a window manager (openbox) and two RandR monitors:
 // Always on Top becomes the window manager's above state (read back with xprop), a move onto
 // the controller's monitor clears it first, None hides the window until a display is chosen, and
-// a monitor that goes away is labelled 0 and left for the first screen.
+// a monitor that goes away is labelled 0 and left for the first screen. Output 1 keeps its
+// monitor: it waits hidden while the monitor is gone, and covers it again, in whatever mode,
+// when it comes back.
 // Run through run_under_openbox.sh; skipped elsewhere.
 
 #include "app/settingsstore.h"
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 
 QString runTool(const QString& program, const QStringList& arguments)
@@ -30,16 +34,23 @@ QString runTool(const QString& program, const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+// The toolkit's window now: it may have made the native window anew (a monitor that came back),
+// and QWidget::winId keeps the first one.
+QString nativeId(QWidget* window)
+{
+    return QString::number(window->windowHandle() ? window->windowHandle()->winId() : window->winId());
+}
+
 bool hasAboveState(QWidget* window)
 {
-    return runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+    return runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), nativeId(window),
                                              QStringLiteral("_NET_WM_STATE")})
         .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
 }
 
 bool isMappedOnX(QWidget* window)
 {
-    return runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())})
+    return runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), nativeId(window)})
         .contains(QStringLiteral("IsViewable"));
 }
 
@@ -51,6 +62,35 @@ QScreen* screenNamed(const QString& name)
     }
     return nullptr;
 }
+
+bool setMonitor(const QString& name, const QString& geometry)
+{
+    return QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")}) == 0;
+}
+
+void deleteMonitor(const QString& name)
+{
+    if (screenNamed(name))
+        QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), name});
+}
+
+// The controller window on the given monitor, the program window and the View menu over both.
+struct Windows
+{
+    explicit Windows(QScreen* controllerScreen)
+    {
+        controllerWindow.setGeometry(controllerScreen->geometry().adjusted(100, 100, -100, -100));
+        controllerWindow.show();
+        controllerExposed = QTest::qWaitForWindowExposed(&controllerWindow, 30000);
+        controller.emplace(menuBar, &programWindow, &controllerWindow);
+    }
+
+    QWidget controllerWindow;
+    QMenuBar* menuBar = new QMenuBar(&controllerWindow);
+    QWidget programWindow{nullptr, Qt::FramelessWindowHint};
+    std::optional<plovis::ViewMenuController> controller;
+    bool controllerExposed = false;
+};
 
 } // namespace
 
@@ -71,13 +111,10 @@ private slots:
         QScreen* left = screenNamed(QStringLiteral("LEFT"));
         QScreen* right = screenNamed(QStringLiteral("RIGHT"));
         QVERIFY(left && right);
-        QWidget controllerWindow;
-        auto* menuBar = new QMenuBar(&controllerWindow);
-        controllerWindow.setGeometry(left->geometry().adjusted(100, 100, -100, -100));
-        controllerWindow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&controllerWindow, 30000));
-        QWidget programWindow(nullptr, Qt::FramelessWindowHint);
-        plovis::ViewMenuController controller(menuBar, &programWindow, &controllerWindow);
+        Windows windows(left);
+        QVERIFY(windows.controllerExposed);
+        QWidget& programWindow = windows.programWindow;
+        plovis::ViewMenuController& controller = *windows.controller;
 
         controller.saveOutput1Display(right);
         QVERIFY(QTest::qWaitForWindowExposed(&programWindow, 30000));
@@ -113,7 +150,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 3, 30000);
         QString removedLabel;
         QString movedTo;
-        connect(qApp, &QGuiApplication::screenRemoved, this, [&](QScreen* removed) {
+        connect(qApp, &QGuiApplication::screenRemoved, &controller, [&](QScreen* removed) {
             removedLabel = plovis::displayName(removed);
             controller.moveOutputToNextDisplay();
             QScreen* now = plovis::screenOfWidget(&programWindow);
@@ -123,6 +160,60 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!removedLabel.isEmpty(), 30000);
         QCOMPARE(removedLabel, QStringLiteral("0: RIGHT (1920x1080)"));
         QCOMPARE(movedTo, QGuiApplication::screens().first()->name());
+    }
+
+    // The program window's monitor is unplugged and plugged in again, twice.
+    void outputWaitsForItsMonitor()
+    {
+        deleteMonitor(QStringLiteral("EXTRA"));
+        if (!screenNamed(QStringLiteral("RIGHT")))
+            QVERIFY(setMonitor(QStringLiteral("RIGHT"), QStringLiteral("1920/508x1080/286+1920+0")));
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::screens().size() == 2 && screenNamed(QStringLiteral("RIGHT")), 30000);
+        QScreen* left = screenNamed(QStringLiteral("LEFT"));
+        QVERIFY(left);
+
+        Windows windows(left);
+        QVERIFY(windows.controllerExposed);
+        QWidget& controllerWindow = windows.controllerWindow;
+        QWidget& programWindow = windows.programWindow;
+        plovis::ViewMenuController& controller = *windows.controller;
+        controller.saveOutput1Display(screenNamed(QStringLiteral("RIGHT")));
+        QVERIFY(QTest::qWaitForWindowExposed(&programWindow, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(plovis::screenOfWidget(&programWindow), screenNamed(QStringLiteral("RIGHT")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(programWindow.frameGeometry(), QRect(1920, 0, 1920, 1080), 30000);
+
+        // Gone: the toolkit puts the window on the controller's monitor, where it would cover the
+        // controller; it waits hidden instead.
+        deleteMonitor(QStringLiteral("RIGHT"));
+        QTRY_VERIFY_WITH_TIMEOUT(!programWindow.isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isMappedOnX(&programWindow), 30000);
+        QVERIFY(isMappedOnX(&controllerWindow));
+
+        // Back: the window covers it again.
+        QVERIFY(setMonitor(QStringLiteral("RIGHT"), QStringLiteral("1920/508x1080/286+1920+0")));
+        QTRY_VERIFY_WITH_TIMEOUT(isMappedOnX(&programWindow), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(plovis::screenOfWidget(&programWindow), screenNamed(QStringLiteral("RIGHT")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(programWindow.frameGeometry(), QRect(1920, 0, 1920, 1080), 30000);
+
+        // Back in another mode (a projector plugged in again at 720p): the window covers that.
+        deleteMonitor(QStringLiteral("RIGHT"));
+        QTRY_VERIFY_WITH_TIMEOUT(!isMappedOnX(&programWindow), 30000);
+        QVERIFY(setMonitor(QStringLiteral("RIGHT"), QStringLiteral("1280/339x720/190+1920+0")));
+        QTRY_VERIFY_WITH_TIMEOUT(isMappedOnX(&programWindow), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(programWindow.frameGeometry(), QRect(1920, 0, 1280, 720), 30000);
+        QCOMPARE(plovis::screenOfWidget(&programWindow)->name(), QStringLiteral("RIGHT"));
+
+        // Placed on the controller's monitor on purpose, it stays there while another one comes and goes.
+        controller.saveOutput1Display(left);
+        QTRY_COMPARE_WITH_TIMEOUT(programWindow.frameGeometry(), left->geometry(), 30000);
+        deleteMonitor(QStringLiteral("RIGHT"));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 1, 30000);
+        QVERIFY(setMonitor(QStringLiteral("RIGHT"), QStringLiteral("1920/508x1080/286+1920+0")));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, 30000);
+        QTest::qWait(500);
+        QVERIFY(programWindow.isVisible());
+        QCOMPARE(plovis::screenOfWidget(&programWindow), left);
+        QCOMPARE(programWindow.frameGeometry(), left->geometry());
     }
 };
 

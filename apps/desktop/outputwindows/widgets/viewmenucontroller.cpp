@@ -42,6 +42,15 @@ QAction* addAction(QMenu* menu, const char* objectName, bool checkable)
     return action;
 }
 
+QScreen* screenNamed(const QString& name)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            return screen;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString plainMenuText(QString text)
@@ -101,6 +110,11 @@ ViewMenuController::ViewMenuController(QMenuBar* menuBar, QWidget* programOutput
     };
     connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+    // A display that comes back is used on the next turn, once the toolkit has finished adding it.
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
+        QMetaObject::invokeMethod(
+            this, [this, guarded = QPointer<QScreen>(added)] { returnOutputToScreen(guarded); }, Qt::QueuedConnection);
+    });
 
     for (QWidget* window : {programOutputWindow.data(), controllerWindow.data()}) {
         if (!window)
@@ -108,7 +122,11 @@ ViewMenuController::ViewMenuController(QMenuBar* menuBar, QWidget* programOutput
         window->installEventFilter(this);
         window->winId();
         if (QWindow* handle = window->windowHandle())
-            connect(handle, &QWindow::screenChanged, this, &ViewMenuController::syncViewState);
+            connect(handle, &QWindow::screenChanged, this, &ViewMenuController::followWindowScreens);
+    }
+    if (QScreen* screen = screenOfWidget(programOutputWindow)) {
+        output1ScreenName = screen->name();
+        outputScreenGeometry = connect(screen, &QScreen::geometryChanged, this, &ViewMenuController::fitOutputToItsScreen);
     }
 
     outputDisabledListenerId = subscribeExternalOutputDisabled([this](bool none) { setOutput1DisplayNone(none); });
@@ -243,6 +261,64 @@ void ViewMenuController::raiseControllerWindow()
     active->activateWindow();
 }
 
+bool ViewMenuController::isOutput1Shown() const
+{
+    return programOutputWindow && !isOutput1Hidden() && programOutputWindow->isVisible()
+        && !programOutputWindow->isMinimized();
+}
+
+void ViewMenuController::followWindowScreens()
+{
+    QObject::disconnect(outputScreenGeometry);
+    QScreen* outputScreen = screenOfWidget(programOutputWindow);
+    if (outputScreen)
+        outputScreenGeometry =
+            connect(outputScreen, &QScreen::geometryChanged, this, &ViewMenuController::fitOutputToItsScreen);
+    // Output 1's display went away (a cable pulled): the system has put the window on another
+    // display, where it would cover the controller or another picture. It waits, hidden, for its
+    // own display: raising the controller is not enough, as window managers keep an undecorated
+    // window the size of a monitor above others. The hide waits for the toolkit to finish moving
+    // its windows.
+    if (outputScreen && isOutput1Shown() && !output1ScreenName.isEmpty() && outputScreen->name() != output1ScreenName
+        && !screenNamed(output1ScreenName)) {
+        QMetaObject::invokeMethod(this, &ViewMenuController::hideOutputUntilItsScreenReturns, Qt::QueuedConnection);
+    }
+    syncViewState();
+}
+
+void ViewMenuController::hideOutputUntilItsScreenReturns()
+{
+    if (!isOutput1Shown() || output1ScreenName.isEmpty() || screenNamed(output1ScreenName))
+        return;
+    outputAwaitsItsScreen = true;
+    if (isWindowTopmost(programOutputWindow))
+        setWindowTopmost(programOutputWindow, false);
+    qInfo("VIDEO OUTPUT output1 display disconnected; the window waits for it");
+    programOutputWindow->hide();
+    syncViewState();
+}
+
+// A new mode of output 1's display (another resolution, or a projector that came back with
+// another one): the window covers the display again, as a move onto it would place it.
+void ViewMenuController::fitOutputToItsScreen()
+{
+    QScreen* screen = screenOfWidget(programOutputWindow);
+    if (!screen || !isOutput1Shown() || screen->name() != output1ScreenName)
+        return;
+    if (programOutputWindow->geometry() != screen->geometry())
+        placeOnScreen(screen);
+}
+
+// Output 1's display is back: the window returns onto it.
+void ViewMenuController::returnOutputToScreen(QScreen* added)
+{
+    if (!added || !outputAwaitsItsScreen || !programOutputWindow || isOutput1Hidden()
+        || added->name() != output1ScreenName)
+        return;
+    qInfo("VIDEO OUTPUT output1 display connected again");
+    moveProgramOutputToScreen(added);
+}
+
 // The frameless window covers the screen without entering the full-screen state.
 void ViewMenuController::placeOnScreen(QScreen* screen)
 {
@@ -266,6 +342,8 @@ void ViewMenuController::moveProgramOutputToScreen(QScreen* screen)
     }
     if (programOutputWindow->isMinimized())
         programOutputWindow->showNormal();
+    output1ScreenName = screen->name();
+    outputAwaitsItsScreen = false;
     const QPointer<QScreen> target(screen);
     placeOnScreen(screen);
     programOutputWindow->show();
@@ -340,6 +418,8 @@ void ViewMenuController::setProgramOutputHidden(bool hidden)
                 raiseControllerWindow();
         }
     }
+    if (outputAwaitsItsScreen)
+        returnOutputToScreen(screenNamed(output1ScreenName));
     syncViewState();
 }
 

@@ -97,7 +97,13 @@ protected:
 
 private:
     bool isOutput1Hidden() const { return outputsSuppressed || output1DisplayNone; }
+    bool isOutput1Shown() const;
     void placeOnScreen(QScreen* screen);
+    // Output 1 keeps the display it was placed on when displays come, go or change their mode.
+    void followWindowScreens();
+    void hideOutputUntilItsScreenReturns();
+    void fitOutputToItsScreen();
+    void returnOutputToScreen(QScreen* added);
 
     QPointer<QWidget> programOutputWindow;
     QPointer<QWidget> controllerWindow;
@@ -119,6 +125,9 @@ private:
     bool restoreMinimized = false;
     bool restoreTopmost = false;
     QActionGroup* displayTargetGroup = nullptr;
+    QString output1ScreenName;  // the display output 1 was last placed on
+    bool outputAwaitsItsScreen = false;  // hidden because that display went away
+    QMetaObject::Connection outputScreenGeometry;
     ViewMenuExtraOutputs* extraOutputs = nullptr;
 };
 
