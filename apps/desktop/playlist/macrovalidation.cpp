@@ -10,9 +10,10 @@
 
 namespace {
 
+// One pass: a macro name holding "%1" is text, not a place for the step number.
 QString stepPrefix(const MacroDefinition& macro, qsizetype stepIndex)
 {
-    return QStringLiteral("Macro %1, step %2: ").arg(macro.name).arg(stepIndex + 1);
+    return QStringLiteral("Macro %1, step %2: ").arg(macro.name, QString::number(stepIndex + 1));
 }
 
 bool checkRuntimeSetting(const MacroStep& step, QString* errorText)

@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QScopeGuard>
 #include <QTranslator>
 #include <QTimer>
@@ -98,6 +99,8 @@ private slots:
     void emptyFolder();
     void lastProjectIsCurrent_data();
     void lastProjectIsCurrent();
+    void toolTipShowsThePathAsWritten_data();
+    void toolTipShowsThePathAsWritten();
     void timesSpeakTheUiLanguageInTheTimeSettingsZone_data();
     void timesSpeakTheUiLanguageInTheTimeSettingsZone();
     void openWithEnterAndDoubleClick_data();
@@ -399,6 +402,35 @@ void TestProjectLauncher::lastProjectIsCurrent()
     QCOMPARE(list->currentItem()->toolTip(), QDir::toNativeSeparators(path));
     QVERIFY(buttonOf(dialog, "projectOpenButton")->isEnabled());
     QCOMPARE(dialog.choice(), int(plovis::ProjectLauncherDialog::NoProject));
+}
+
+void TestProjectLauncher::toolTipShowsThePathAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Show";
+    QTest::newRow("bold and italic tags") << "<b>bold<i> %1 %2";
+    QTest::newRow("image tag") << "<img src=x>";
+    QTest::newRow("entity") << "Tom &amp; Jerry";
+    QTest::newRow("tag after text") << "Show <u>late";
+}
+
+// A project file named like markup: its tooltip renders (the way QToolTip decides) as its path.
+void TestProjectLauncher::toolTipShowsThePathAsWritten()
+{
+    QFETCH(QString, name);
+    const QString path = QDir(folder_).filePath(name + QStringLiteral(".orvane"));
+    touchProject(path, QDateTime::currentDateTime().addDays(-1));
+
+    plovis::ProjectLauncherDialog dialog(nullptr, true);
+    QListWidget* list = listOf(dialog);
+    QCOMPARE(list->count(), 1);
+    const QString tip = list->item(0)->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    QCOMPARE(shown.toPlainText(), QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 // The launcher stood in English and UTC beside the controller's Tokyo clock: its times follow the

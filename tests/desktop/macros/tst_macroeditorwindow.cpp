@@ -67,6 +67,8 @@ private slots:
     void unchangedLogIsNotReplaced();
     void saveAndAddFiles();
     void outsideTextShowsLiterally();
+    void placeMarkersInNamesShowLiterally_data();
+    void placeMarkersInNamesShowLiterally();
 };
 
 void TestMacroEditorWindow::emptyDocument()
@@ -530,6 +532,35 @@ void TestMacroEditorWindow::outsideTextShowsLiterally()
     QCOMPARE(rig.steps()->data(rig.steps()->index(0, 3)).toString(), QStringLiteral("Missing clip: %1").arg(clip));
     for (const char* name : {"macroEditorMessage", "macroExecutionStatus", "macroClockStatus", "macroNextSchedule"})
         QCOMPARE(child<QLabel>(*rig.window, name)->textFormat(), Qt::PlainText);
+}
+
+void TestMacroEditorWindow::placeMarkersInNamesShowLiterally_data()
+{
+    QTest::addColumn<QString>("playlistName");
+    QTest::addColumn<QString>("clipName");
+    QTest::newRow("marker in the playlist name") << "Show %1" << "Opening";
+    QTest::newRow("later markers in the playlist name") << "Act %2 %3" << "Opening";
+    QTest::newRow("markers in both") << "%1 block" << "%1 and %2.mov";
+    QTest::newRow("percent") << "100% live" << "50%.mov";
+}
+
+// Place markers in a playlist or clip name are text: the row number stays in its own place.
+void TestMacroEditorWindow::placeMarkersInNamesShowLiterally()
+{
+    QFETCH(QString, playlistName);
+    QFETCH(QString, clipName);
+    EditorRig rig;
+    QVERIFY(rig.model.renamePlaylist(rig.model.activePlaylistNumber(), playlistName));
+    PlaylistItemRequest request;
+    request.filePath = rig.dir.filePath(QStringLiteral("a.mp4"));
+    request.displayName = clipName;
+    const quint64 clip = rig.model.addItems({request}).value(0);
+    QVERIFY(clip != 0);
+    QVERIFY(rig.model.setMacros({MacroRunnerRig::macro({rig.step(Type::Cue, clip)}, QStringLiteral("Opener"))}));
+
+    const QString target = playlistName + QStringLiteral(" / 4 / ") + clipName;
+    QCOMPARE(rig.sourceTexts().last(), target);
+    QCOMPARE(rig.steps()->data(rig.steps()->index(0, 3)).toString(), target);
 }
 
 PLOVIS_TEST_MAIN(TestMacroEditorWindow)

@@ -59,6 +59,8 @@ private slots:
     void stepTests_data();
     void stepTests();
     void successClearsErrorText();
+    void macroNameIsText_data();
+    void macroNameIsText();
     void targets();
     void gotoTargets();
 };
@@ -266,6 +268,30 @@ void TestMacroValidation::successClearsErrorText()
     QVERIFY(validateMacros({macroWith({good})}, &error));
     QVERIFY(error.isEmpty());
     QVERIFY(!validateMacros({macroWith({bad})}, nullptr));
+}
+
+void TestMacroValidation::macroNameIsText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first marker") << "%1 opener";
+    QTest::newRow("second marker") << "Act %2";
+    QTest::newRow("both markers") << "%2 and %1";
+    QTest::newRow("percent") << "100% show";
+}
+
+// A macro named with place markers is named as written, in the validation and the target check.
+void TestMacroValidation::macroNameIsText()
+{
+    QFETCH(QString, name);
+    MacroStep good;
+    MacroStep bad;
+    bad.durationMs = -1;
+    QString error;
+    QVERIFY(!validateMacros({macroWith({good, bad}, name)}, &error));
+    QCOMPARE(error, QStringLiteral("Macro ") + name + QStringLiteral(", step 2: Delay must be between 0 and 7 days."));
+    const QStringList issues =
+        checkGotoTarget({macroWith({stepOf(MacroStepType::Take, 6)}, name)}, kDocument, {5});
+    QCOMPARE(issues, QStringList{QStringLiteral("Macro ") + name + QStringLiteral(", step 1: Target clip 6 is missing.")});
 }
 
 void TestMacroValidation::targets()

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +33,13 @@ void showWarning(QWidget* parent, const QString& title, const QString& text, boo
     if (dialogStyle)
         applyDialogStyleSheet(&box);
     box.exec();
+}
+
+// A tooltip that looks like markup is rendered as markup: a file named "<img src=x>.orvane" would
+// show a picture instead of its path.
+QString plainTextToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
 void showInvalidName(QWidget* parent, const QString& title)
@@ -216,7 +224,7 @@ void ProjectLauncherDialog::refreshProjectList()
         auto* item = new QListWidgetItem(QStringLiteral("%1\n%2").arg(
             entry.name, locale.toString(entry.modified.toTimeZone(zone), QLocale::ShortFormat)));
         item->setData(Qt::UserRole, entry.path);
-        item->setToolTip(QDir::toNativeSeparators(entry.path));
+        item->setToolTip(plainTextToolTip(QDir::toNativeSeparators(entry.path)));
         projectList_->addItem(item);
         if (currentRow < 0 && !lastPath.isEmpty() && QDir::cleanPath(entry.path) == lastPath)
             currentRow = projectList_->count() - 1;

@@ -498,7 +498,8 @@ QString MacroEditorWindow::Private::stepTargetText(quint64 itemId) const
         return localized("参照切れ: %1", "Missing clip: %1").arg(itemId);
     }
     const QString name = item->displayName.isEmpty() ? QFileInfo(item->filePath).fileName() : item->displayName;
-    return QStringLiteral("%1 / %2 / %3").arg(playlistLabel(item->playlistNumber)).arg(item->row).arg(name);
+    // One pass: "%1" in a playlist name stays text and does not take the row number.
+    return QStringLiteral("%1 / %2 / %3").arg(playlistLabel(item->playlistNumber), QString::number(item->row), name);
 }
 
 void MacroEditorWindow::Private::showMessage(const QString& text)
