@@ -5,8 +5,9 @@
 #include "switcher/switcherdevice.h"
 #include "switcher/switcherworker.h"
 
-#include <QDateTime>
 #include <QDebug>
+
+#include <chrono>
 
 namespace plovis {
 
@@ -44,7 +45,12 @@ void SwitcherController::setClockForTesting(std::function<qint64()> newClock)
 
 qint64 SwitcherController::now() const
 {
-    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+    if (clock)
+        return clock();
+    // Monotonic: a step of the time of day (an NTP correction, a date change) between a
+    // redundancy request and the connection would drop a fresh input or apply a stale one.
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void SwitcherController::setControllerOperations(ControllerOperations* ops)

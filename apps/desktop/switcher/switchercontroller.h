@@ -55,7 +55,8 @@ public:
     // True when no worker was ever made or its thread has ended; the shutdown poll waits for it.
     bool isWorkerStopped() const;
 
-    // Milliseconds since the epoch; tests inject their own clock. Empty restores the real one.
+    // Milliseconds of std::chrono::steady_clock; tests inject their own clock. Empty restores
+    // the real one.
     void setClockForTesting(std::function<qint64()> clock);
 
 signals:

@@ -15,11 +15,18 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 using namespace plovis;
 
 namespace {
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 constexpr int kWaitMs = 15000;
 
@@ -186,20 +193,27 @@ private slots:
 
     void pendingRedundancyInput_data()
     {
+        QTest::addColumn<bool>("stampedByRealClock");
         QTest::addColumn<qint64>("delayMs");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("ready after 3 s") << qint64(3000) << true;
-        QTest::newRow("ready after 12 s") << qint64(12000) << false;
+        QTest::newRow("ready after 3 s") << false << qint64(3000) << true;
+        QTest::newRow("ready after 12 s") << false << qint64(12000) << false;
+        // The request stamped by the controller's own clock, the connection measured on the
+        // steady clock: a stamp from the time of day would make every wait look short.
+        QTest::newRow("real stamp, ready after 3 s") << true << qint64(3000) << true;
+        QTest::newRow("real stamp, ready after 12 s") << true << qint64(12000) << false;
     }
     void pendingRedundancyInput()
     {
+        QFETCH(bool, stampedByRealClock);
         QFETCH(qint64, delayMs);
         QFETCH(bool, applied);
         Vr50FakePeer peer;
         peer.answerVersion = false; // held until the injected clock has moved on
         SwitcherController controller(nullptr);
-        qint64 clock = 1'000'000;
-        controller.setClockForTesting([&] { return clock; });
+        qint64 clock = stampedByRealClock ? steadyMs() : 1'000'000;
+        if (!stampedByRealClock)
+            controller.setClockForTesting([&] { return clock; });
         controller.applySettings(vr50Settings(peer.port(), 1, false, false));
         QVERIFY(controller.startCheckRecording());
         QVERIFY(!controller.requestRedundancyInput(0));
@@ -207,6 +221,8 @@ private slots:
         QCOMPARE(eventsOf(controller, "ACTION"), QStringList{"Redundancy -> input 2 when connected."});
         QVERIFY(QTest::qWaitFor([&] { return peer.commands().contains("VER;"); }, kWaitMs));
         clock += delayMs;
+        if (stampedByRealClock)
+            controller.setClockForTesting([&] { return clock; });
         peer.send("\x02VER:VR-50HDMK2,1.02;");
         QVERIFY(QTest::qWaitFor([&] { return controller.isReady(); }, kWaitMs));
         if (applied) {
