@@ -59,7 +59,9 @@ QString lastProjectPath()
 void setLastProjectPath(const QString& path)
 {
     const std::unique_ptr<QSettings> settings = openSettingsFile();
-    settings->setValue(kLastPathKey, path);
+    // A path given relative to the folder the program was started from (the command line) means
+    // another file, or none, at the next start from elsewhere.
+    settings->setValue(kLastPathKey, path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
     settings->sync();
 }
 

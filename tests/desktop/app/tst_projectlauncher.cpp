@@ -92,6 +92,7 @@ private slots:
     void startupModeName();
     void folders();
     void folderThatCannotBeCreated();
+    void lastProject_data();
     void lastProject();
     void listing();
     void atomicProjectWrite();
@@ -277,11 +278,23 @@ void TestProjectLauncher::folderThatCannotBeCreated()
     QVERIFY(!buttonOf(dialog, "projectOpenButton")->isEnabled());
 }
 
+void TestProjectLauncher::lastProject_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("absolute") << "/x/Show.orvane" << "/x/Show.orvane";
+    QTest::newRow("relative to the working folder") << "Show.orvane" << QDir::current().filePath("Show.orvane");
+    QTest::newRow("leading dash") << "-Show.orvane" << QDir::current().filePath("-Show.orvane");
+    QTest::newRow("none") << "" << "";
+}
+
 void TestProjectLauncher::lastProject()
 {
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
     QCOMPARE(lastProjectPath(), QString());
-    setLastProjectPath(QStringLiteral("/x/Show.orvane"));
-    QCOMPARE(lastProjectPath(), QStringLiteral("/x/Show.orvane"));
+    setLastProjectPath(given);
+    QCOMPARE(lastProjectPath(), stored);
 }
 
 void TestProjectLauncher::listing()
