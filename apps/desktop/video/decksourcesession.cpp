@@ -403,7 +403,22 @@ void DeckSourceSession::pollPreparation()
         applyAspectCrop();
         markSoftwareDecodingOnly(pipeline_, softwareOnly_);
         const auto remaining = std::max<qint64>(0, deadline_.remainingTime());
-        preparation_ = AsyncFilePreparation::start(pipeline_, *pendingRequest_, int(std::min<qint64>(remaining, INT32_MAX)));
+        auto prepared = std::make_shared<PreparedDuration>();
+        preparation_ = AsyncFilePreparation::launch(
+            pipeline_,
+            [request = *pendingRequest_, callbacks = busCallbacks_, prepared](GstElement* element,
+                                                                               AsyncFilePreparation& preparation) {
+                AsyncFilePreparation::Result result = AsyncFilePreparation::prepareFile(element, request, preparation);
+                gint64 duration = 0;
+                if (result.code == AsyncFilePreparation::Ready && callbacks && !preparation.stopRequested()) {
+                    prepared->atChanges = callbacks->durationChanges.load();
+                    if (gst_element_query_duration(element, GST_FORMAT_TIME, &duration) && duration >= 0)
+                        prepared->ns = duration;
+                }
+                return result;
+            },
+            int(std::min<qint64>(remaining, INT32_MAX)));
+        preparedDuration_ = std::move(prepared);
         pendingRequest_.reset();
     }
     if (!preparation_)
@@ -430,6 +445,11 @@ void DeckSourceSession::pollPreparation()
             return;
         }
         preparation_.reset();
+        if (preparedDuration_ && preparedDuration_->ns >= 0 && busCallbacks_) {
+            busCallbacks_->knownDurationNs = preparedDuration_->ns;
+            busCallbacks_->knownAtChanges = preparedDuration_->atChanges;
+        }
+        preparedDuration_.reset();
         preparationState_ = DeckPreparationState::Ready;
         if (resumeAfterRetry_) {
             const Resume resume = *resumeAfterRetry_;

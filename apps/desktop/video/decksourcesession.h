@@ -182,6 +182,16 @@ private:
     QList<std::shared_ptr<AsyncPipelineStop>> retiredGraphs_;
     std::shared_ptr<AsyncFilePreparation> preparation_;
     std::optional<AsyncFilePreparation::Request> pendingRequest_;
+    // The duration the preparation worker asked once the graph was ready, with the change count
+    // read just before it asked: the first ask after a TAKE would otherwise walk the graph to the
+    // file on the GUI thread, which a share that stopped answering holds for minutes. Written by
+    // the worker before it finishes, read on the GUI thread after.
+    struct PreparedDuration
+    {
+        std::int64_t ns = -1;
+        std::uint64_t atChanges = 0;
+    };
+    std::shared_ptr<PreparedDuration> preparedDuration_;
     bool offline_ = false;
     bool repositioning_ = false;
     QDeadlineTimer deadline_{0, Qt::CoarseTimer};

@@ -190,6 +190,46 @@ private slots:
         shutDown(deck);
     }
 
+    // A TAKE asks the duration right after the cue. The preparation worker has asked it already,
+    // so the GUI thread does not walk the graph down to the file (a share that stopped answering
+    // holds that walk for minutes).
+    void aPreparedDeckKnowsItsDurationWithoutAskingTheGraph_data()
+    {
+        QTest::addColumn<qint64>("inMs");
+        QTest::newRow("from the start") << qint64(0);
+        QTest::newRow("from an In point") << qint64(1000);
+    }
+
+    void aPreparedDeckKnowsItsDurationWithoutAskingTheGraph()
+    {
+        QFETCH(qint64, inMs);
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        deck->cue(fileCue(clipA_, inMs));
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        GstPad* pad = gst_element_get_static_pad(deck->appSink(), "sink");
+        QVERIFY(pad);
+        std::atomic<int> asked{0};
+        const gulong probe = gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_QUERY_UPSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                if (GST_QUERY_TYPE(GST_PAD_PROBE_INFO_QUERY(info)) == GST_QUERY_DURATION)
+                    ++*static_cast<std::atomic<int>*>(data);
+                return GST_PAD_PROBE_OK;
+            },
+            &asked, nullptr);
+        QCOMPARE(deck->durationMs() / 100, 30);
+        QCOMPARE(deck->durationMs() / 100, 30);
+        QCOMPARE(asked.load(), 0);
+        // What the worker learnt still gives way to a change the graph posts.
+        gst_element_post_message(deck->pipeline(), gst_message_new_duration_changed(GST_OBJECT(deck->pipeline())));
+        QCOMPARE(deck->durationMs() / 100, 30);
+        QVERIFY(asked.load() >= 1);
+        gst_pad_remove_probe(pad, probe);
+        gst_object_unref(pad);
+        shutDown(deck);
+    }
+
     // A file still being copied when it was cued: the length asked then is asked again once
     // the deck plays past it, so that the ON AIR poll learns the file has grown.
     void aLengthPlayedPastIsAskedAgain()
