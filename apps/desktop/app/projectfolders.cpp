@@ -95,8 +95,11 @@ QList<ProjectListEntry> listProjects(const QString& folder)
                                                   QDir::Files, QDir::Unsorted);
     QList<ProjectListEntry> entries;
     entries.reserve(files.size());
-    for (const QFileInfo& info : files)
-        entries.append({info.completeBaseName(), info.absoluteFilePath(), info.lastModified()});
+    for (const QFileInfo& info : files) {
+        // QDir::Files keeps a link to a FIFO, socket or device: no project could open there.
+        if (info.isFile())
+            entries.append({info.completeBaseName(), info.absoluteFilePath(), info.lastModified()});
+    }
     std::sort(entries.begin(), entries.end(),
               [](const ProjectListEntry& a, const ProjectListEntry& b) { return a.modified > b.modified; });
     return entries;

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 Q_DECLARE_METATYPE(ProjectStartupMode)
@@ -95,6 +96,8 @@ private slots:
     void lastProject_data();
     void lastProject();
     void listing();
+    void listingLeavesOutLinksToSpecialFiles_data();
+    void listingLeavesOutLinksToSpecialFiles();
     void atomicProjectWrite();
     void emptyFolder_data();
     void emptyFolder();
@@ -319,6 +322,33 @@ void TestProjectLauncher::listing()
     QCOMPARE(entries.first().path, QDir(folder_).absoluteFilePath(QStringLiteral("My.Show.orvane")));
     QCOMPARE(entries.first().modified.toSecsSinceEpoch(), base.addSecs(300).toSecsSinceEpoch());
     QVERIFY(listProjects(temp_->filePath(QStringLiteral("missing"))).isEmpty());
+}
+
+void TestProjectLauncher::listingLeavesOutLinksToSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("socket") << QStringLiteral("socket");
+    QTest::newRow("device") << QStringLiteral("device");
+}
+
+// A link named like a project that leads to a FIFO, socket or device would be offered as a
+// project that can never open.
+void TestProjectLauncher::listingLeavesOutLinksToSpecialFiles()
+{
+    QFETCH(QString, kind);
+    const QList<plovis::test::HostileFile> specials = plovis::test::makeHostileFiles(temp_->path());
+    const auto special = std::find_if(specials.cbegin(), specials.cend(),
+                                      [&kind](const plovis::test::HostileFile& file) { return file.name == kind; });
+    if (special == specials.cend())
+        QSKIP("this special file cannot be made here");
+    touchProject(QDir(folder_).filePath(QStringLiteral("Plain.orvane")), QDateTime::currentDateTime());
+    QVERIFY(QFile::link(special->node, QDir(folder_).filePath(QStringLiteral("Special.orvane"))));
+
+    QStringList names;
+    for (const ProjectListEntry& entry : listProjects(folder_))
+        names.append(entry.name);
+    QCOMPARE(names, QStringList{QStringLiteral("Plain")});
 }
 
 void TestProjectLauncher::atomicProjectWrite()

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
+#include <QTimer>
 
 EditSessionController::EditSessionController(EditPanel* editPanel, EditSessionPlaylist playlist, PlaylistModel* model,
                                              QObject* parent, Options options)
@@ -94,10 +95,12 @@ void EditSessionController::connectModel()
         else
             updatePanel();
     });
-    connect(model, &PlaylistModel::itemRemoved, this, [this] { updatePanel(); });
-    connect(model, &PlaylistModel::itemAdded, this, [this] { updatePanel(); });
-    connect(model, &PlaylistModel::itemMoved, this, [this] { updatePanel(); });
-    connect(model, &PlaylistModel::itemMovedToPlaylist, this, [this] { updatePanel(); });
+    // Clips come and go in bursts (a folder's worth of files dropped at once): one refresh for
+    // the burst, as each walks the whole document for the GOTO list.
+    connect(model, &PlaylistModel::itemRemoved, this, &EditSessionController::schedulePanelUpdate);
+    connect(model, &PlaylistModel::itemAdded, this, &EditSessionController::schedulePanelUpdate);
+    connect(model, &PlaylistModel::itemMoved, this, &EditSessionController::schedulePanelUpdate);
+    connect(model, &PlaylistModel::itemMovedToPlaylist, this, &EditSessionController::schedulePanelUpdate);
     connect(model, &PlaylistModel::modelReset, this, [this] { updatePanel(); });
     connect(model, &PlaylistModel::itemMediaAvailabilityChanged, this, [this](quint64 itemId, bool offline) {
         if (editPanel_)
@@ -333,6 +336,17 @@ void EditSessionController::updatePanel()
 {
     if (!clip_.loading)
         refreshPanel(false);
+}
+
+void EditSessionController::schedulePanelUpdate()
+{
+    if (panelUpdateScheduled_)
+        return;
+    panelUpdateScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        panelUpdateScheduled_ = false;
+        updatePanel();
+    });
 }
 
 void EditSessionController::refreshPanel(bool duringLoad)

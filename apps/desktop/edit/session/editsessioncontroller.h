@@ -174,6 +174,7 @@ private:
     using Continuation = std::function<void()>;
 
     void connectModel();
+    void schedulePanelUpdate();
     void resetMeters();
     void reportPlayerFailure(const QString& message);
     void finishPendingUnload();
@@ -191,4 +192,5 @@ private:
     std::unique_ptr<EditSessionPoints> points_;
     std::unique_ptr<EditSessionTick> tick_;
     std::vector<Continuation> unloadContinuations_;
+    bool panelUpdateScheduled_ = false;
 };

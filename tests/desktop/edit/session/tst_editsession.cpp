@@ -15,6 +15,7 @@
 #include "tests/desktop/edit/player/stopgate.h"
 #include "support/testmain.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -516,6 +517,52 @@ private slots:
         QVERIFY(lines.at(2).endsWith(QStringLiteral(" resume=0 boundary=1 ok=1")));
         QVERIFY(!session_->player().isPlaying());
         QCOMPARE(session_->editItemId(), id);
+    }
+
+    // --- following the model ---------------------------------------------------------------
+
+    void aBurstOfClipChangesRefreshesTheGotoListOnce_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("added") << QStringLiteral("added");
+        QTest::newRow("removed") << QStringLiteral("removed");
+        QTest::newRow("moved") << QStringLiteral("moved");
+    }
+
+    // A folder's worth of files arrives within one turn of the event loop: a GOTO list rebuilt
+    // for every clip of it froze the controller for minutes.
+    void aBurstOfClipChangesRefreshesTheGotoListOnce()
+    {
+        QFETCH(QString, change);
+        constexpr int kClips = 40;
+        auto* gotoList = panel_->findChild<QComboBox*>(QStringLiteral("editGotoTargetComboBox"));
+        QVERIFY(gotoList);
+        QList<quint64> ids;
+        for (int i = 0; i < kClips; ++i)
+            ids.append(addClip(clip_));
+        QVERIFY2(!ids.contains(0), "refused");
+        QCOMPARE(model_->toDocument().items.size(), kClips);
+        QTRY_COMPARE(gotoList->count(), kClips + 1);
+
+        QSignalSpy rebuilds(gotoList->model(), &QAbstractItemModel::rowsRemoved);
+        int expectedCount = kClips + 1;
+        if (change == QLatin1String("added")) {
+            for (int i = 0; i < kClips; ++i)
+                addClip(otherClip_);
+            expectedCount = 2 * kClips + 1;
+        } else if (change == QLatin1String("removed")) {
+            for (quint64 id : std::as_const(ids))
+                QVERIFY(model_->removeItem(id));
+            expectedCount = 1;
+        } else {
+            for (int i = 1; i < kClips; ++i)
+                QVERIFY(model_->moveItemBy(ids.last(), -1));
+        }
+        QTRY_COMPARE(gotoList->count(), expectedCount);
+        QCoreApplication::processEvents();
+        QCOMPARE(rebuilds.count(), 1);
+        if (change == QLatin1String("moved"))
+            QCOMPARE(gotoList->itemData(1).value<quint64>(), ids.last());
     }
 
     // --- helpers ---------------------------------------------------------------------------
