@@ -1,6 +1,7 @@
 #include "audio/programaudiodevice.h"
 
 #include "audio/audiooutputdevice.h"
+#include "audio/devicesinkpin.h"
 
 #include <QDebug>
 #include <QtGlobal>
@@ -54,6 +55,7 @@ bool elementHasProperty(GstElement* element, const char* property)
 void setSinkDevice(GstElement* sink, const QByteArray& device)
 {
     g_object_set(sink, "device", device.isNull() ? nullptr : device.constData(), nullptr);
+    pinSinkToDevice(sink, device);
 }
 
 // The worker's argument: its own references, released before it reports finished.

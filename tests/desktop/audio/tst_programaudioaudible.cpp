@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,50 @@ void waitForClockFollow(ProgramAudioOutput& output, const plovis::test::LogCaptu
     QTest::qWait(300);
 }
 
+// What the ON AIR audio pipeline posts on its bus, taken on the thread that posts it.
+struct BusErrors
+{
+    std::atomic<int> count{0};
+
+    static GstBusSyncReply take(GstBus*, GstMessage* message, gpointer data)
+    {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            static_cast<BusErrors*>(data)->count.fetch_add(1);
+        return GST_BUS_PASS;
+    }
+};
+
+// The module of the private server's null sink of that name; empty when there is none.
+QString sinkModule(const PrivatePulseServer& server, const QString& sink)
+{
+    const QStringList modules = QString::fromUtf8(server.pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                                                QStringLiteral("modules")}))
+                                    .split(QLatin1Char('\n'));
+    for (const QString& module : modules) {
+        if (module.contains(QLatin1String("sink_name=") + sink + QLatin1Char(' ')))
+            return module.section(QLatin1Char('\t'), 0, 0);
+    }
+    return QString();
+}
+
+bool plugNullSink(const PrivatePulseServer& server, const QString& sink)
+{
+    return !server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                          QStringLiteral("sink_name=") + sink, QStringLiteral("format=float32le"),
+                          QStringLiteral("rate=48000"), QStringLiteral("channels=2")})
+                .isNull();
+}
+
+// The level of what the sink plays over 1.5 s.
+double heardOn(const PrivatePulseServer& server, const QString& sink)
+{
+    PulseMonitorRecorder recorder(server);
+    if (!recorder.start(sink))
+        return -200.0;
+    QTest::qWait(1500);
+    return plovis::test::rmsDbfs(recorder.stop(), 2, 0, 4800);
+}
+
 } // namespace
 
 class TestProgramAudioAudible : public QObject
@@ -107,6 +152,16 @@ class TestProgramAudioAudible : public QObject
 
     PrivatePulseServer server;
     QTemporaryDir dir;
+
+    // The test's tone clip of that name, made the first time it is asked for; empty on failure.
+    QString toneClip(const QString& name, int durationMs, QString* error)
+    {
+        const QString clip = dir.filePath(name);
+        plovis::test::MediaSpec media;
+        media.kind = plovis::test::MediaSpec::Kind::AudioOnly;
+        media.durationMs = durationMs;
+        return QFileInfo::exists(clip) || plovis::test::generateMediaFile(clip, media, error) ? clip : QString();
+    }
 
 private slots:
     void initTestCase()
@@ -120,12 +175,9 @@ private slots:
     void aClipTakenOnAirPlaysOnTheChosenDevice()
     {
         plovis::test::LogCapture log;
-        const QString clip = dir.filePath(QStringLiteral("tone.wav"));
-        plovis::test::MediaSpec media;
-        media.kind = plovis::test::MediaSpec::Kind::AudioOnly;
-        media.durationMs = 5000;
         QString error;
-        QVERIFY2(plovis::test::generateMediaFile(clip, media, &error), qPrintable(error));
+        const QString clip = toneClip(QStringLiteral("tone.wav"), 5000, &error);
+        QVERIFY2(!clip.isEmpty(), qPrintable(error));
 
         ProgramAudioOutput output;
         QVERIFY(output.start(nullptr, nullptr, QString::fromLatin1(PrivatePulseServer::kSinkB)));
@@ -168,6 +220,82 @@ private slots:
         for (qsizetype w = 0; w < levels.size(); ++w)
             QVERIFY2(std::fabs(levels.at(w) - expectedDb) <= 0.5,
                      qPrintable(QStringLiteral("%1 dBFS at %2 ms").arg(levels.at(w)).arg(w * 100)));
+    }
+
+    // The sound server moves the streams of a device that goes away to another one. A chosen
+    // device's output must not play on from there: it reports the loss and stays silent, and
+    // plays on its device again once that is back and set again. The default device's output
+    // follows the server.
+    void anUnpluggedDeviceIsLostNotReplaced_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("unplugged");
+        QTest::addColumn<QString>("other");
+        const QString a = QString::fromLatin1(PrivatePulseServer::kSinkA);
+        const QString b = QString::fromLatin1(PrivatePulseServer::kSinkB);
+        QTest::newRow("chosen device") << b << b << a;
+        QTest::newRow("default device") << QString() << a << b;
+    }
+
+    void anUnpluggedDeviceIsLostNotReplaced()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, unplugged);
+        QFETCH(QString, other);
+        plovis::test::LogCapture log;
+        QString error;
+        const QString clip = toneClip(QStringLiteral("long-tone.wav"), 30000, &error);
+        QVERIFY2(!clip.isEmpty(), qPrintable(error));
+
+        BusErrors errors;
+        ProgramAudioOutput output;
+        QVERIFY(output.start(&BusErrors::take, &errors, device));
+        output.reopenDevice(true);
+        QVERIFY(QTest::qWaitFor([&] { return !output.isDeviceChangeRunning(); }, kChangeTimeoutMs));
+        output.reopenDevice(true);
+        QVERIFY(output.isOutputReady());
+        waitForClockFollow(output, log);
+
+        output.setDeckTakeActive(0, true);
+        GstElement* deck = deckPipeline(clip);
+        QVERIFY(deck);
+        QVERIFY(gst_element_set_state(deck, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+        const auto cleanup = qScopeGuard([&] {
+            gst_element_set_state(deck, GST_STATE_NULL);
+            gst_object_unref(deck);
+            output.stop();
+            if (sinkModule(server, unplugged).isEmpty())
+                plugNullSink(server, unplugged);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return heardOn(server, unplugged) > -20.0; }, 10000));
+
+        const QString module = sinkModule(server, unplugged);
+        QVERIFY(!module.isEmpty());
+        QVERIFY(!server.pactl({QStringLiteral("unload-module"), module}).isNull());
+        if (device.isEmpty()) {
+            QVERIFY2(QTest::qWaitFor([&] { return heardOn(server, other) > -20.0; }, 10000),
+                     "the default device's sound did not follow the server");
+            QCOMPARE(errors.count.load(), 0);
+            return;
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return errors.count.load() > 0; }, 10000), "the loss was not reported");
+        QCOMPARE(errors.count.load(), 1);
+        const double elsewhere = heardOn(server, other);
+        QVERIFY2(elsewhere < -60.0, qPrintable(QStringLiteral("the other device played %1 dBFS").arg(elsewhere)));
+
+        // As the owner answers a loss, and as it sets the device again once it is listed.
+        output.clearRunningFlags();
+        QVERIFY(plugNullSink(server, unplugged));
+        output.setDeviceId(device);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                output.reopenDevice(true);
+                return output.isOutputReady() && !output.isDeviceChangeRunning();
+            },
+            kChangeTimeoutMs));
+        QVERIFY2(QTest::qWaitFor([&] { return heardOn(server, unplugged) > -20.0; }, 10000),
+                 "the device did not play again once back");
+        QVERIFY(heardOn(server, other) < -60.0);
     }
 };
 

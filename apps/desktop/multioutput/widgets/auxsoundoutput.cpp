@@ -7,6 +7,7 @@
 
 #include "multioutput/widgets/auxsoundoutput.h"
 
+#include "audio/devicesinkpin.h"
 #include "audio/gapsilenceprobe.h"
 #include "gst/audio/audio_drift_follow.h"
 #include "multioutput/widgets/auxoutputdeck_p.h"
@@ -127,8 +128,11 @@ void AuxSoundOutput::open()
     gst_object_set_name(GST_OBJECT(pipeline), name.constData());
     const bool chosen = !d.config.audioDeviceId.isEmpty() && !onDefaultDevice;
     if (GstElement* sink = findAuxElement(pipeline, "aux-audio-sink")) {
-        if (chosen && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device"))
-            g_object_set(sink, "device", withoutQuotes(d.config.audioDeviceId).toUtf8().constData(), nullptr);
+        if (chosen && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device")) {
+            const QByteArray device = withoutQuotes(d.config.audioDeviceId).toUtf8();
+            g_object_set(sink, "device", device.constData(), nullptr);
+            pinSinkToDevice(sink, device);
+        }
         gst_object_unref(sink);
     }
     installBufferProbe(pipeline, "aux-audio-sink");

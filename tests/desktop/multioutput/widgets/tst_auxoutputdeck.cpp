@@ -768,6 +768,29 @@ void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
         QVERIFY(chosenSink >= 0);
         QVERIFY(QTest::qWaitFor([&] { return streamSinks(server) == QList<int>{chosenSink}; }, kWaitMs));
         QVERIFY(deck.state() != State::Error);
+
+        // Unplugged while it plays: the server moves the stream to its default device by itself,
+        // which must count as the loss it is, so that the output comes back once it returns.
+        const auto count = [&](const char* fragment) { return log.matching(QString::fromLatin1(fragment)).size(); };
+        QCOMPARE(count("audio reopened on the default device"), 1);
+        QTest::qWait(5500);  // a failure within 5 s of the reopen on the default device is ignored
+        QString module;
+        for (const QByteArray& line :
+             server.pactl({QStringLiteral("list"), QStringLiteral("modules"), QStringLiteral("short")}).split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() > 2 && fields.at(2).trimmed() == QStringLiteral("sink_name=%1").arg(chosen).toUtf8())
+                module = QString::fromUtf8(fields.at(0));
+        }
+        QVERIFY(!module.isEmpty());
+        QVERIFY(!server.pactl({QStringLiteral("unload-module"), module}).isNull());
+        QVERIFY(QTest::qWaitFor([&] { return count("audio reopened on the default device") == 2; }, kWaitMs));
+        QVERIFY(!server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                               QStringLiteral("sink_name=%1").arg(chosen)})
+                     .isNull());
+        QVERIFY(QTest::qWaitFor([&] { return count("(was on the default device)") == 2; }, kWaitMs));
+        const int backSink = sinkIndex(server, chosen);
+        QVERIFY(QTest::qWaitFor([&] { return streamSinks(server) == QList<int>{backSink}; }, kWaitMs));
+        QVERIFY(deck.state() != State::Error);
     }
     QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
 }
