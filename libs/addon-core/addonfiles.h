@@ -36,5 +36,12 @@ bool checkAddonDestination(const QString& root, const QString& relativePath, QSt
 // On failure the previous file is unchanged and no temporary is left.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The longest file name (in bytes) that writeFileAtomically can place: its temporary is the name
+// and at most kAtomicTemporaryNameExtraBytes more ("." + name + "." + up to 13 base-36 digits +
+// ".tmp"), and a folder entry holds at most 255 bytes. A longer name can never be written, so the
+// package reader refuses it rather than queue a job that fails on every run.
+inline constexpr int kAtomicTemporaryNameExtraBytes = 19;
+inline constexpr int kMaxAtomicFileNameBytes = 255 - kAtomicTemporaryNameExtraBytes;
+
 // True when the path itself (not its target) is a symbolic link.
 bool isSymbolicLinkPath(const QString& path);

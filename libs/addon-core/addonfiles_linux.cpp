@@ -52,6 +52,9 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// The longest 64-bit number in base 36 ("3w5e11264sgsf") has 13 digits.
+static_assert(kAtomicTemporaryNameExtraBytes == 1 + 1 + 13 + 4);
+
 QByteArray temporaryName(const QByteArray& finalName)
 {
     return '.' + finalName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";

@@ -1,5 +1,6 @@
 #include "addonpackage.h"
 
+#include "addonfiles.h"
 #include "addonidentity.h"
 #include "addonpackage_p.h"
 #include "platform/files/regularfiles.h"
@@ -109,6 +110,14 @@ bool hasOverlongPart(const QByteArray& path)
     return false;
 }
 
+// A payload file is installed under its own name by the atomic writer, whose temporary beside it
+// needs room of its own; a longer name would pass here and then fail every run of the job.
+bool hasUninstallableName(const QByteArray& path)
+{
+    return path.startsWith("payload/")
+           && path.size() - (path.lastIndexOf('/') + 1) > kMaxAtomicFileNameBytes;
+}
+
 // The declared size of a file that is read whole, shown or recorded against its part's limit;
 // licence documents count together. Other files are bounded by the package limits alone.
 bool fitsPartLimit(const QString& path, qint64 uncompressedSize, qint64* licenceBytes)
@@ -189,7 +198,8 @@ bool readEntries(const QByteArray& bytes, const EndRecord& end, ZipEntries* entr
         const bool directory = storedName.endsWith(u'/');
         const QString path = directory ? storedName.chopped(1) : storedName;
         // The limits are on the path: a directory entry's trailing slash is not part of it.
-        if (!isSafeAddonPath(path) || hasOverlongPart(directory ? nameBytes.chopped(1) : nameBytes))
+        if (!isSafeAddonPath(path) || hasOverlongPart(directory ? nameBytes.chopped(1) : nameBytes)
+            || (!directory && hasUninstallableName(nameBytes)))
             return failWithError(error, QStringLiteral("Unsafe ZIP path: %1").arg(storedName));
         const QString folded = path.toCaseFolded();
         if (entries->foldedPaths.contains(folded))

@@ -149,6 +149,19 @@ private slots:
         QCOMPARE(entriesOf(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("file.json")});
     }
 
+    void writesTheLongestNameItPromises()
+    {
+        // The temporary's random suffix varies in length: many writes meet its longest form.
+        const QString name(kMaxAtomicFileNameBytes, u'n');
+        const QString path = m_dir->filePath(QStringLiteral("long/") + name);
+        for (int i = 0; i < 64; ++i) {
+            QString error;
+            QVERIFY2(writeFileAtomically(path, QByteArray::number(i), &error), qPrintable(error));
+        }
+        QCOMPARE(readAll(path), QByteArray("63"));
+        QCOMPARE(entriesOf(QFileInfo(path).absolutePath()), QStringList{name});
+    }
+
     void keepsModeOfReplacedFile()
     {
         const QString path = m_dir->filePath(QStringLiteral("mode"));

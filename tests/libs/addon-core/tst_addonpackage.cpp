@@ -1,4 +1,5 @@
 #include "addonzipbuilder.h"
+#include "libs/addon-core/addonfiles.h"
 #include "libs/addon-core/addonidentity.h"
 #include "libs/addon-core/addonpackage.h"
 #include "libs/addon-core/addonpackage_p.h"
@@ -228,6 +229,18 @@ void TestAddonPackage::refusesCraftedPackages_data()
     const QByteArray path1024 = "licenses/" + QByteArray("abcdefghi/").repeated(101) + "xxxxx";
     for (const QByteArray& name : {"licenses/" + threeBytes.repeated(85) + "a", path1024 + "x", path1024 + "x/"})
         QTest::addRow("beyond a path limit: %d bytes", int(name.size())) << withEntryName(name) << unsafePath(name);
+
+    // A payload file is written under its own name beside a temporary that needs more room, so
+    // its name has a tighter limit than a part of the path; bytes count, not characters.
+    const QByteArray payloadFolder = "payload/network-video-addons/";
+    const std::pair<const char*, QByteArray> overlongNames[] = {
+        {"ASCII", repeated('p', kMaxAtomicFileNameBytes + 1)},
+        {"three-byte characters", threeBytes.repeated(kMaxAtomicFileNameBytes / 3) + "abc"}};
+    for (const auto& [kind, fileName] : overlongNames) {
+        const QByteArray name = payloadFolder + fileName;
+        QTest::addRow("payload file name of %d bytes, %s", int(fileName.size()), kind)
+            << withEntryName(name) << unsafePath(name);
+    }
 
     QTest::newRow("README twice") << withEntryName("readme.md") << QStringLiteral("Duplicate ZIP path: readme.md");
     QTest::newRow("directory twice") << minimalWith([](ZipArchivePlan& s) {
@@ -505,6 +518,10 @@ void TestAddonPackage::acceptsValidPackages_data()
     QTest::newRow("a part of 85 three-byte characters")
         << withEntryName("licenses/" + QByteArray("\xe3\x81\x82").repeated(85)) << 1 << true;
     QTest::newRow("a path of 1024 bytes") << withEntryName(path1024) << 1 << true;
+    QTest::newRow("a payload file name at its limit")
+        << withEntryName("payload/network-video-addons/" + repeated('p', kMaxAtomicFileNameBytes)) << 2 << true;
+    QTest::newRow("a payload folder part of 255 bytes")
+        << withEntryName("payload/network-video-addons/" + repeated('d', 255) + "/x") << 2 << true;
     QTest::newRow("a directory of 1024 bytes") << minimalWith([&](ZipArchivePlan& s) { s.entries.append(stored(path1024 + "/")); })
                                                << 1 << true;
     QTest::newRow("extra fields and comments") << minimalWith([](ZipArchivePlan& s) {
