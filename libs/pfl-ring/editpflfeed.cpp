@@ -15,6 +15,10 @@ QString makePflSectionName()
 EditPflFeed::EditPflFeed()
     : EditPflFeed(makePflSectionName())
 {
+    // A controller that was killed (out of memory, a crash) could not remove its section, whose
+    // memory would otherwise stay taken until the machine restarts.
+    if (const int removed = platform::SharedMemory::removeAbandoned(QLatin1StringView(kPflSectionNamePrefix)))
+        qInfo().noquote() << QStringLiteral("Removed %1 PFL section(s) left by ended programs").arg(removed);
 }
 
 EditPflFeed::EditPflFeed(const QString& sectionName)

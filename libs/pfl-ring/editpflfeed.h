@@ -1,7 +1,8 @@
 #pragma once
 
 // The PFL section as `orvane` owns it: created exclusively under a new random name, mapped and
-// initialised, handed to the PFL program by name, and removed when the last owner lets go.
+// initialised, handed to the PFL program by name, and removed when the last owner lets go. A new
+// feed also removes the sections that killed controllers left behind and nobody holds.
 //
 // Owners: the EDIT player creates one per player and shares it (std::shared_ptr) with
 // `EditPflOutput`. The control operations are atomic and may be called from any thread;

@@ -57,6 +57,13 @@ public:
     // creator calls this on destruction; true when the name is gone.
     bool unlink();
 
+    // Removes the names of this user's sections "Local\<prefix>..." that no process holds open
+    // any more. A creator that was killed (out of memory, a crash) never removed its name, and
+    // the object would keep its memory until the machine restarts. A section that any process
+    // still holds is left, and so is everything when the holders of a process of this user
+    // cannot be read. Returns how many names were removed.
+    static int removeAbandoned(const QString& sectionPrefix);
+
 private:
     SharedMemory(const QString& sectionName, const QString& systemName, int fd, void* data, std::size_t size,
                  bool owner);

@@ -4,11 +4,13 @@
 #include <climits>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace plovis::platform {
@@ -47,6 +49,67 @@ struct FileDescriptor {
             ::close(fd);
     }
 };
+
+// glibc's home of the POSIX shared memory objects.
+constexpr const char* kObjectFolder = "/dev/shm";
+
+struct ObjectOnDisk {
+    QByteArray fileName;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool held = false;
+};
+
+bool isProcessFolder(const char* name)
+{
+    if (!*name)
+        return false;
+    for (; *name; ++name) {
+        if (*name < '0' || *name > '9')
+            return false;
+    }
+    return true;
+}
+
+// Marks the objects that a process holds open (both sides keep their descriptor for the whole
+// life of the mapping). False when a process of this user has descriptors that cannot be read:
+// nothing may be taken as abandoned then. Another user's process cannot open a 0600 object of
+// this user, unless this user is root, who reads every process.
+bool markHeldObjects(std::vector<ObjectOnDisk>& objects)
+{
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return false;
+    const uid_t self = ::geteuid();
+    bool complete = true;
+    while (const dirent* process = ::readdir(processes)) {
+        if (!isProcessFolder(process->d_name))
+            continue;
+        const QByteArray folder = QByteArray("/proc/") + process->d_name;
+        DIR* descriptors = ::opendir((folder + "/fd").constData());
+        if (!descriptors) {
+            const int reason = errno;
+            struct stat owner {};
+            if (reason == ENOENT || ::stat(folder.constData(), &owner) != 0)
+                continue; // ended meanwhile
+            if (self == 0 || owner.st_uid == self)
+                complete = false;
+            continue;
+        }
+        while (const dirent* descriptor = ::readdir(descriptors)) {
+            struct stat target {};
+            if (descriptor->d_name[0] == '.' || ::fstatat(::dirfd(descriptors), descriptor->d_name, &target, 0) != 0)
+                continue;
+            for (ObjectOnDisk& object : objects) {
+                if (object.device == target.st_dev && object.inode == target.st_ino)
+                    object.held = true;
+            }
+        }
+        ::closedir(descriptors);
+    }
+    ::closedir(processes);
+    return complete;
+}
 
 } // namespace
 
@@ -185,6 +248,43 @@ std::unique_ptr<SharedMemory> SharedMemory::open(const QString& sectionName, std
     }
     const int fd = std::exchange(descriptor.fd, -1);
     return std::unique_ptr<SharedMemory>(new SharedMemory(sectionName, systemName, fd, data, size, false));
+}
+
+int SharedMemory::removeAbandoned(const QString& sectionPrefix)
+{
+    const QString systemPrefix = sharedMemorySystemName(sectionPrefix);
+    if (systemPrefix.isEmpty())
+        return 0;
+    const QByteArray prefix = systemPrefix.toUtf8().mid(1);
+    DIR* folder = ::opendir(kObjectFolder);
+    if (!folder)
+        return 0;
+    std::vector<ObjectOnDisk> objects;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.constData(), std::size_t(prefix.size())) != 0)
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
+            || status.st_uid != ::geteuid())
+            continue;
+        objects.push_back({QByteArray(entry->d_name), status.st_dev, status.st_ino});
+    }
+    ::closedir(folder);
+    if (objects.empty() || !markHeldObjects(objects))
+        return 0;
+    int removed = 0;
+    for (const ObjectOnDisk& object : objects) {
+        if (object.held)
+            continue;
+        // Only the object that was looked at: a name taken again meanwhile is a new section.
+        struct stat now {};
+        const QByteArray path = QByteArray(kObjectFolder) + '/' + object.fileName;
+        if (::lstat(path.constData(), &now) != 0 || now.st_dev != object.device || now.st_ino != object.inode)
+            continue;
+        if (::shm_unlink(('/' + object.fileName).constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace plovis::platform

@@ -1,6 +1,7 @@
 // The PFL section as `orvane` owns it: its name, a fresh section's fields, exclusive creation,
 // generation bumps, writing through the feed, and a reader in a second process that opens the
-// section by name and takes what this process wrote.
+// section by name and takes what this process wrote, and a new feed removing the section of a
+// controller that was killed.
 
 #include "libs/pfl-ring/editpflfeed.h"
 #include "libs/pfl-ring/pflsectionview.h"
@@ -14,6 +15,11 @@
 #include <QtTest>
 
 #include <cstring>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace plovis;
 using plovis::test::countingFrames;
@@ -186,6 +192,40 @@ private slots:
         QVERIFY(!PflSectionView::open(name, &reason));
         QCOMPARE(reason, PflSectionView::OpenError::CannotMap);
         QCOMPARE(runReaderChild(name).exitCode, 5);
+    }
+
+    // Killed (out of memory, say) with its feed open, a controller cannot remove the section; the
+    // next controller's feed does, so the memory is not lost until the machine restarts.
+    void sectionOfAKilledControllerIsRemoved()
+    {
+        int channel[2];
+        QCOMPARE(pipe(channel), 0);
+        const pid_t controller = fork();
+        QVERIFY(controller >= 0);
+        if (controller == 0) {
+            close(channel[0]);
+            EditPflFeed feed;
+            const QByteArray name = feed.isOpen() ? feed.sectionName().toUtf8() : QByteArray();
+            [[maybe_unused]] const ssize_t written = write(channel[1], name.constData(), std::size_t(name.size()));
+            close(channel[1]);
+            for (;;)
+                pause();
+        }
+        close(channel[1]);
+        char buffer[256] = {};
+        const ssize_t got = read(channel[0], buffer, sizeof buffer - 1);
+        close(channel[0]);
+        kill(controller, SIGKILL);
+        waitpid(controller, nullptr, 0);
+        QVERIFY(got > 0);
+        const QByteArray path = "/dev/shm" + platform::sharedMemorySystemName(QString::fromUtf8(buffer, int(got))).toUtf8();
+        struct stat status {};
+        QCOMPARE(stat(path.constData(), &status), 0);
+
+        EditPflFeed next;
+        QVERIFY(next.isOpen());
+        QCOMPARE(stat(path.constData(), &status), -1);
+        QVERIFY(PflSectionView::open(next.sectionName()));
     }
 
     void viewOutlivesFeed()

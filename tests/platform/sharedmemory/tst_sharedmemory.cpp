@@ -1,6 +1,7 @@
 // Named shared memory: the name mapping, exclusive owner-only creation, the size check of the
 // opener, unlinking by the creator, two mappings of one section seeing each other's writes, and a
-// full /dev/shm refused at creation rather than ending the writer with SIGBUS.
+// full /dev/shm refused at creation rather than ending the writer with SIGBUS, and the names of
+// sections that no process holds any more (their creator was killed) removed.
 
 #include "platform/sharedmemory/sharedmemory.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstring>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -42,6 +44,48 @@ struct ForeignObject {
         }
     }
     ~ForeignObject() { shm_unlink(name.constData()); }
+};
+
+bool objectExists(const QString& sectionName)
+{
+    struct stat status {};
+    return stat(("/dev/shm" + sharedMemorySystemName(sectionName).toUtf8()).constData(), &status) == 0;
+}
+
+// A second process that creates or opens a section and holds it until it is killed, as a
+// controller or the PFL program does.
+struct Holder {
+    pid_t pid = -1;
+    Holder(const QString& sectionName, bool create)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            auto section = create ? SharedMemory::create(sectionName, 4096) : SharedMemory::open(sectionName, 4096);
+            const char answer = section ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t written = write(ready[1], &answer, 1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char answer = 'n';
+        if (pid < 0 || read(ready[0], &answer, 1) != 1 || answer != 'y')
+            kill();
+        close(ready[0]);
+    }
+    bool holds() const { return pid > 0; }
+    void kill()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+    ~Holder() { kill(); }
 };
 
 } // namespace
@@ -213,6 +257,52 @@ private slots:
         static_cast<char*>(opened->data())[11] = 'y'; // still mapped and writable
         // The name is free again for a new, exclusive creation.
         QVERIFY(SharedMemory::create(name, 4096));
+    }
+
+    void abandonedSectionsAreRemoved_data()
+    {
+        QTest::addColumn<bool>("creatorKilled");
+        QTest::addColumn<bool>("readerAlive");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("creator killed") << true << false << true;
+        QTest::newRow("creator alive") << false << false << false;
+        QTest::newRow("creator killed, reader alive") << true << true << false;
+    }
+
+    void abandonedSectionsAreRemoved()
+    {
+        QFETCH(bool, creatorKilled);
+        QFETCH(bool, readerAlive);
+        QFETCH(bool, removed);
+        const QString prefix = freshName() + u'-';
+        const QString name = prefix + QStringLiteral("section");
+        Holder creator(name, true);
+        QVERIFY(creator.holds());
+        Holder reader(name, false);
+        QVERIFY(reader.holds());
+        if (!readerAlive)
+            reader.kill();
+        if (creatorKilled)
+            creator.kill();
+        QVERIFY(objectExists(name)); // a killed creator leaves its name behind
+        // Not under the prefix, held by nobody: not this caller's to remove.
+        const QString stranger = freshName();
+        ForeignObject foreign(stranger, 4096);
+
+        QCOMPARE(SharedMemory::removeAbandoned(prefix), removed ? 1 : 0);
+        QCOMPARE(objectExists(name), !removed);
+        QVERIFY(objectExists(stranger));
+        shm_unlink(sharedMemorySystemName(name).toUtf8().constData());
+    }
+
+    void sectionHeldHereIsKept()
+    {
+        const QString prefix = freshName() + u'-';
+        auto created = SharedMemory::create(prefix + u'a', 4096);
+        QVERIFY(created);
+        QCOMPARE(SharedMemory::removeAbandoned(prefix), 0);
+        QVERIFY(SharedMemory::open(prefix + u'a', 4096));
+        QCOMPARE(SharedMemory::removeAbandoned(QStringLiteral("no prefix")), 0);
     }
 
     void openerDoesNotUnlink()
