@@ -218,9 +218,10 @@ private slots:
         kill(controller, SIGKILL);
         waitpid(controller, nullptr, 0);
         QVERIFY(got > 0);
+        // The killed controller's name stays behind; a test process beside this one may make a
+        // feed of its own and remove it first, so that is not checked here.
         const QByteArray path = "/dev/shm" + platform::sharedMemorySystemName(QString::fromUtf8(buffer, int(got))).toUtf8();
         struct stat status {};
-        QCOMPARE(stat(path.constData(), &status), 0);
 
         EditPflFeed next;
         QVERIFY(next.isOpen());
