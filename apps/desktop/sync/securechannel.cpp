@@ -264,6 +264,8 @@ bool SecureChannel::writeFrame(const QByteArray& frame)
 {
     if (!socket || frame.isEmpty() || frame.size() > SyncRecordReader::kMaxRecordBytes)
         return false;
+    if (socket->bytesToWrite() + 4 + frame.size() > kMaxUnsentBytes)
+        return false;
     // The length and the frame as two writes: the socket keeps a large frame as it is instead of
     // a copy behind the length.
     char length[4];

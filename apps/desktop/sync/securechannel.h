@@ -34,6 +34,10 @@ class SecureChannel : public QObject
 
 public:
     static constexpr int kHandshakeTimeoutMs = 3000;
+    // The most a channel keeps unsent: one record of the largest size. A peer that stops
+    // reading while it still asks for more (a project every 2 s) would otherwise grow the
+    // socket's buffer for as long as the link lasts.
+    static constexpr qint64 kMaxUnsentBytes = 4 + SyncRecordReader::kMaxRecordBytes;
     // The close reason of a handshake frame that the long-term key does not open.
     static inline const QString kWrongKeyReason = QStringLiteral("wrong passphrase or not a Orvane peer");
     // The close reason of a hello whose nonce the responder has answered before.
@@ -53,7 +57,8 @@ public:
     ~SecureChannel() override;
 
     // Seals and writes one message on an established channel; false before the handshake has
-    // finished, after close, or when the socket did not take every byte (the channel stays open).
+    // finished, after close, or when the socket did not take every byte (the channel stays open);
+    // a message that would leave more than kMaxUnsentBytes unsent is not taken at all.
     bool send(const QJsonObject& message, const QByteArray& tail = {});
 
     bool isEstablished() const { return established; }

@@ -141,6 +141,46 @@ private slots:
         QVERIFY(pair.responderClosed->isEmpty());
     }
 
+    void unsentBytesAreBounded_data()
+    {
+        QTest::addColumn<int>("purpose");
+        QTest::newRow("control") << int(SyncChannelPurpose::Control);
+        QTest::newRow("media") << int(SyncChannelPurpose::Media);
+    }
+
+    // A peer that stops reading: the sender keeps at most one largest record unsent and refuses
+    // the rest, the channel stays open, and once the peer reads again every message that was
+    // taken arrives in order and the next one goes through.
+    void unsentBytesAreBounded()
+    {
+        QFETCH(int, purpose);
+        const auto channelPurpose = SyncChannelPurpose(purpose);
+        ChannelPair pair(channelPurpose, channelPurpose);
+        QVERIFY(pair.establish());
+        QSignalSpy received(pair.responder.data(), &SecureChannel::message);
+        const QByteArray tail(1024 * 1024, 't');
+        // No event loop runs here, so the responder reads nothing.
+        int taken = 0;
+        int refused = 0;
+        for (int n = 0; n < 48; ++n) {
+            if (pair.initiator->send(QJsonObject{{"type", "chunk"}, {"n", n - refused}}, tail))
+                ++taken;
+            else
+                ++refused;
+            QVERIFY(pair.initiator->bytesToWrite() <= SecureChannel::kMaxUnsentBytes);
+        }
+        QVERIFY(refused > 0);
+        QVERIFY(pair.initiator->isEstablished());
+
+        QVERIFY(QTest::qWaitFor([&] { return received.count() == taken; }, 20000));
+        for (int n = 0; n < taken; ++n)
+            QCOMPARE(received.at(n).at(0).toJsonObject().value("n").toInt(), n);
+        QVERIFY(QTest::qWaitFor([&] { return pair.initiator->bytesToWrite() == 0; }, kWaitMs));
+        QVERIFY(pair.initiator->send(QJsonObject{{"type", "chunk"}, {"n", taken}}, tail));
+        QVERIFY(QTest::qWaitFor([&] { return received.count() == taken + 1; }, kWaitMs));
+        QVERIFY(pair.initiatorClosed->isEmpty() && pair.responderClosed->isEmpty());
+    }
+
     void refusedHandshakes_data()
     {
         QTest::addColumn<int>("initiatorPurpose");
