@@ -6,12 +6,14 @@
 #include "operations/inputactionbound.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QMetaObject>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSettings>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace plovis {
@@ -49,12 +51,23 @@ struct StreamDeckController::PanelEntry
     std::optional<DrawnFrom> drawnFrom;
     // Presses, pushes and touches: only a few a second become actions.
     InputActionBound inputBound;
+    // Per dial index: ticks not applied yet, and when the dial's last step was applied.
+    struct DialTurns {
+        qint64 pendingTicks = 0;
+        std::optional<qint64> appliedAtMs;
+    };
+    QMap<int, DialTurns> dialTurns;
 };
 
 namespace {
 
 constexpr int kRefreshIntervalMs = 125;
 constexpr int kDragPageDistance = 60;
+// A dial's turns become at most one volume step every kDialStepIntervalMs: each step is an
+// operation with its log lines, and a flooding dial would otherwise roll the log over within
+// minutes. Turns in between are summed, as a panel that reports less often sums its ticks, so
+// none is lost.
+constexpr qint64 kDialStepIntervalMs = 100;
 
 int pageCount(const QJsonObject& layout)
 {
@@ -352,6 +365,7 @@ void StreamDeckController::refresh()
         return;
     if (std::none_of(panels.begin(), panels.end(), [](const auto& pair) { return pair.second->connected; }))
         return;
+    applyDueDialTurns();
     const DeckState state = currentDeckState();
     for (auto& [path, entry] : panels) {
         if (entry->connected)
@@ -465,7 +479,7 @@ void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray
             break;
         case StreamDeckEventType::DialTurn:
             if (dialId != QLatin1String("None") && callbacks.adjustVolume)
-                callbacks.adjustVolume(dialId, event.value);
+                turnDial(entry, event.index, dialId, event.value);
             break;
         case StreamDeckEventType::DialDown:
             qInfo("STREAMDECK dial %d push %s", event.index, qUtf8Printable(dialId));
@@ -489,6 +503,69 @@ void StreamDeckController::handleInputReport(PanelEntry& entry, const QByteArray
     }
     if (stillPresent(path, serial))
         refresh();
+}
+
+namespace {
+
+bool dialStepDue(const std::optional<qint64>& appliedAtMs, qint64 nowMs)
+{
+    return !appliedAtMs || nowMs < *appliedAtMs || nowMs - *appliedAtMs >= kDialStepIntervalMs;
+}
+
+int takeTicks(qint64& pending)
+{
+    const int ticks = int(std::clamp<qint64>(pending, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    pending = 0;
+    return ticks;
+}
+
+} // namespace
+
+void StreamDeckController::turnDial(PanelEntry& entry, int dial, const QString& id, int ticks)
+{
+    PanelEntry::DialTurns& turns = entry.dialTurns[dial];
+    turns.pendingTicks += ticks;
+    const qint64 now = nowMs();
+    if (!dialStepDue(turns.appliedAtMs, now))
+        return;
+    turns.appliedAtMs = now;
+    const int steps = takeTicks(turns.pendingTicks);
+    if (steps != 0)
+        callbacks.adjustVolume(id, steps);
+}
+
+// Ticks summed while a dial turned faster than its steps: applied once their step is due, on the
+// refresh after the last turn at the latest.
+void StreamDeckController::applyDueDialTurns()
+{
+    QList<QPair<QString, quint64>> waiting;
+    for (const auto& [path, entry] : panels) {
+        for (const PanelEntry::DialTurns& turns : std::as_const(entry->dialTurns)) {
+            if (entry->connected && turns.pendingTicks != 0) {
+                waiting.append({path, entry->serial});
+                break;
+            }
+        }
+    }
+    for (const auto& [path, serial] : std::as_const(waiting)) {
+        if (!stillPresent(path, serial))
+            continue;
+        for (int dial : entryFor(path)->dialTurns.keys()) {
+            // A step's action may have removed the panel.
+            if (!stillPresent(path, serial))
+                break;
+            PanelEntry& entry = *entryFor(path);
+            PanelEntry::DialTurns& turns = entry.dialTurns[dial];
+            const qint64 now = nowMs();
+            if (turns.pendingTicks == 0 || !dialStepDue(turns.appliedAtMs, now))
+                continue;
+            const QString id = dialActions(entry).value(dial, QStringLiteral("None"));
+            turns.appliedAtMs = now;
+            const int steps = takeTicks(turns.pendingTicks);
+            if (id != QLatin1String("None") && callbacks.adjustVolume)
+                callbacks.adjustVolume(id, steps);
+        }
+    }
 }
 
 void StreamDeckController::handleKeyPress(PanelEntry& entry, int key)

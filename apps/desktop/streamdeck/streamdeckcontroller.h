@@ -86,8 +86,10 @@ private:
     void handleInputReport(PanelEntry& entry, const QByteArray& report);
     void handleKeyPress(PanelEntry& entry, int key);
     // The input bound (InputActionBound) of the panel's presses, pushes and touches; dial turns
-    // are continuous and not bounded here.
+    // are continuous, and summed instead (turnDial).
     bool admitInput(PanelEntry& entry);
+    void turnDial(PanelEntry& entry, int dial, const QString& id, int ticks);
+    void applyDueDialTurns();
     qint64 nowMs() const;
     void changePage(PanelEntry& entry, int step);
     bool stillPresent(const QString& path, quint64 serial) const;

@@ -104,6 +104,9 @@ private slots:
     void removeAllPanelsOverlapsTheStops();
     void aFloodingPanelSetsOffFewActions();
     void aLongKeyFloodLeavesTheEarlierShowsLogs();
+    void fastDialTurnsAreSummed_data();
+    void fastDialTurnsAreSummed();
+    void aLongDialFloodLeavesTheEarlierShowsLogs();
 
 private:
     void writeConfig(bool enabled, const QJsonObject& layouts = {}, int brightness = 70);
@@ -122,6 +125,7 @@ private:
     Calls calls_;
     DeckState state_;
     std::function<void(const QString&)> onAction_;
+    std::function<void(const QString&, int)> onTurn_;
 };
 
 void TestStreamDeckController::initTestCase()
@@ -137,6 +141,7 @@ void TestStreamDeckController::init()
     calls_ = {};
     state_ = {};
     onAction_ = {};
+    onTurn_ = {};
     QFile::remove(dir_.filePath(QStringLiteral("user.ini")));
 }
 
@@ -175,7 +180,11 @@ void TestStreamDeckController::makeController()
             if (onAction_)
                 onAction_(id);
         },
-        [this](const QString& id, int ticks) { calls_.turns.append({id, ticks}); },
+        [this](const QString& id, int ticks) {
+            calls_.turns.append({id, ticks});
+            if (onTurn_)
+                onTurn_(id, ticks);
+        },
         [this](const QString& id) { calls_.resets.append(id); }};
     controller_ = std::make_unique<StreamDeckController>(std::move(backend), std::move(callbacks));
 }
@@ -696,6 +705,105 @@ void TestStreamDeckController::aLongKeyFloodLeavesTheEarlierShowsLogs()
     }
     QCOMPARE(floodNamed, 1);
     QCOMPARE(quint64(requests), requestId);
+    QVERIFY(requestId > 0);
+}
+
+// A dial turned at an operator's pace steps once per report, with the report's ticks; reports
+// faster than a step every 100 ms are summed into fewer steps, and no tick is lost. On the test's
+// clock.
+void TestStreamDeckController::fastDialTurnsAreSummed_data()
+{
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("maximumSteps");
+    QTest::newRow("operator pace") << 150 << 20 << -2 << 20;
+    QTest::newRow("fast spin") << 20 << 50 << 1 << 11;
+    QTest::newRow("flood") << 1 << 3000 << 1 << 31;
+}
+
+void TestStreamDeckController::fastDialTurnsAreSummed()
+{
+    QFETCH(int, intervalMs);
+    QFETCH(int, reports);
+    QFETCH(int, ticks);
+    QFETCH(int, maximumSteps);
+    const QString path = QStringLiteral("plus");
+    connectPanel(kPlus, path);
+    if (QTest::currentTestFailed())
+        return;
+    qint64 clockMs = 50'000;
+    controller_->setClockForTesting([&clockMs] { return clockMs; });
+    const SimulatedStreamDeck& deck = panel(path);
+    for (int i = 0; i < reports; ++i) {
+        report(deck.dialTurnReport(1, ticks));
+        clockMs += intervalMs;
+    }
+    QVERIFY2(calls_.turns.size() <= maximumSteps, qPrintable(QString::number(calls_.turns.size())));
+    if (intervalMs >= 100) {
+        QCOMPARE(calls_.turns.size(), reports);
+        QCOMPARE(calls_.turns.last(), qMakePair(QStringLiteral("MasterVolume"), ticks));
+    }
+    // The next turn after a quiet step interval carries what was summed.
+    clockMs += 100;
+    report(deck.dialTurnReport(1, ticks));
+    int total = 0;
+    for (const auto& [id, steps] : std::as_const(calls_.turns)) {
+        QCOMPARE(id, QStringLiteral("MasterVolume"));
+        total += steps;
+    }
+    QCOMPARE(total, (reports + 1) * ticks);
+}
+
+// 400 s of a dial flooding turns at a real panel's 1,000 reports a second, each volume step
+// running an operation that logs its request and result as the operations do: the nine earlier
+// shows' logs all survive retention. The dial's steps and the log's folding run on the test's clock.
+void TestStreamDeckController::aLongDialFloodLeavesTheEarlierShowsLogs()
+{
+    const QString logs = dir_.filePath(QStringLiteral("dial-logs"));
+    QVERIFY(QDir().mkpath(logs));
+    QStringList earlier;
+    for (int i = 0; i < 9; ++i) {
+        earlier.append(QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i));
+        QFile file(QDir(logs).filePath(earlier.last()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}\n");
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * (i + 1)), QFileDevice::FileModificationTime));
+    }
+    auto clockMs = std::make_shared<std::atomic<qint64>>(1'000'000);
+    setLogFoldingClockForTesting([clockMs] { return clockMs->load(); });
+    const auto restore = qScopeGuard([] {
+        shutdownLogging();
+        setLogFoldingClockForTesting({});
+    });
+    initLogging(logs);
+    quint64 requestId = 0;
+    onTurn_ = [&requestId](const QString&, int steps) {
+        ++requestId;
+        qInfo().noquote() << QStringLiteral("OP request id=%1 action=AdjustMasterVolume requestedAt=2026-06-01T09:50:00.000Z "
+                                            "source=STREAMDECK args=QList(QVariant(int, %2)) context=playlist=1 selected=1 "
+                                            "onAir=1 edit=0 dsk=0")
+                                 .arg(requestId)
+                                 .arg(steps * 10);
+        qInfo().noquote() << QStringLiteral("OP result id=%1 status=Invoked elapsedMs=0").arg(requestId);
+    };
+    const QString path = QStringLiteral("plus");
+    connectPanel(kPlus, path);
+    if (QTest::currentTestFailed())
+        return;
+    controller_->setClockForTesting([clockMs] { return clockMs->load(); });
+    const SimulatedStreamDeck& deck = panel(path);
+    const qint64 start = clockMs->load();
+    for (int i = 0; i < 400'000; ++i) {
+        clockMs->store(start + i);
+        report(deck.dialTurnReport(1, i % 3 == 0 ? -1 : 2));
+    }
+    controller_.reset();
+    shutdownLogging();
+    for (const QString& name : std::as_const(earlier))
+        QVERIFY2(QFileInfo::exists(QDir(logs).filePath(name)), qPrintable(name));
     QVERIFY(requestId > 0);
 }
 
