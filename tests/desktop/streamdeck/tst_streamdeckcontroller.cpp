@@ -639,6 +639,26 @@ void TestStreamDeckController::aFloodingPanelSetsOffFewActions()
     QCOMPARE(log.matching(QStringLiteral("floods its input")).size(), 1);
 }
 
+// Nine logs of earlier shows in the folder, the newest an hour old; the names of those made.
+static QStringList earlierShowLogs(const QString& logs)
+{
+    QStringList earlier;
+    if (!QDir().mkpath(logs))
+        return earlier;
+    for (int i = 0; i < 9; ++i) {
+        const QString name = QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i);
+        QFile file(QDir(logs).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("{}\n") != 3)
+            return earlier;
+        file.close();
+        if (!file.open(QIODevice::ReadWrite)
+            || !file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * (i + 1)), QFileDevice::FileModificationTime))
+            return earlier;
+        earlier.append(name);
+    }
+    return earlier;
+}
+
 // 400 s of a panel flooding mixed keys at a real panel's 1,000 reports a second, each press
 // running an operation that logs its request and result as the operations do. The trail of what
 // was done stays small enough that the nine earlier shows' logs all survive retention. Both the
@@ -646,17 +666,8 @@ void TestStreamDeckController::aFloodingPanelSetsOffFewActions()
 void TestStreamDeckController::aLongKeyFloodLeavesTheEarlierShowsLogs()
 {
     const QString logs = dir_.filePath(QStringLiteral("logs"));
-    QVERIFY(QDir().mkpath(logs));
-    QStringList earlier;
-    for (int i = 0; i < 9; ++i) {
-        earlier.append(QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i));
-        QFile file(QDir(logs).filePath(earlier.last()));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{}\n");
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * (i + 1)), QFileDevice::FileModificationTime));
-    }
+    const QStringList earlier = earlierShowLogs(logs);
+    QCOMPARE(earlier.size(), 9);
     auto clockMs = std::make_shared<std::atomic<qint64>>(1'000'000);
     setLogFoldingClockForTesting([clockMs] { return clockMs->load(); });
     const auto restore = qScopeGuard([] {
@@ -761,17 +772,8 @@ void TestStreamDeckController::fastDialTurnsAreSummed()
 void TestStreamDeckController::aLongDialFloodLeavesTheEarlierShowsLogs()
 {
     const QString logs = dir_.filePath(QStringLiteral("dial-logs"));
-    QVERIFY(QDir().mkpath(logs));
-    QStringList earlier;
-    for (int i = 0; i < 9; ++i) {
-        earlier.append(QStringLiteral("orvane-20200101-000000-000-show%1-0000.jsonl").arg(i));
-        QFile file(QDir(logs).filePath(earlier.last()));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{}\n");
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600 * (i + 1)), QFileDevice::FileModificationTime));
-    }
+    const QStringList earlier = earlierShowLogs(logs);
+    QCOMPARE(earlier.size(), 9);
     auto clockMs = std::make_shared<std::atomic<qint64>>(1'000'000);
     setLogFoldingClockForTesting([clockMs] { return clockMs->load(); });
     const auto restore = qScopeGuard([] {
