@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -34,10 +35,21 @@ QByteArray currentDevice(GstElement* sink)
     return device;
 }
 
-GstPadProbeReturn dropWhileMoved(GstPad*, GstPadProbeInfo*, gpointer data)
+// Silence rather than no buffers: a sink that gets none never prerolls, and the next state
+// change of the whole pipeline (a device reopen, a rest switch) would wait on it.
+GstPadProbeReturn silenceWhileMoved(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    return static_cast<DevicePin*>(data)->moved.load(std::memory_order_acquire) ? GST_PAD_PROBE_DROP
-                                                                                 : GST_PAD_PROBE_OK;
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !static_cast<DevicePin*>(data)->moved.load(std::memory_order_acquire))
+        return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        std::memset(map.data, 0, map.size);
+        gst_buffer_unmap(buffer, &map);
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 GstPadProbeReturn watchMoves(GstPad* pad, GstPadProbeInfo* info, gpointer data)
@@ -82,8 +94,7 @@ void pinSinkToDevice(GstElement* sink, const QByteArray& device)
         pin = new DevicePin;
         g_object_set_data_full(G_OBJECT(sink), kPinKey, pin, freePin);
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, watchMoves, pin, nullptr);
-        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                          dropWhileMoved, pin, nullptr);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, silenceWhileMoved, pin, nullptr);
         gst_object_unref(pad);
     }
     std::lock_guard lock(pin->mutex);

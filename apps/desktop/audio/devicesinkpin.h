@@ -6,6 +6,10 @@
 // operator's choice, and the program would never learn that its device went and came back.
 // The pin turns such a move into what a device loss is elsewhere: an error on the sink's bus
 // and silence from the sink until its device is set again.
+//
+// Only sinks whose loss the owner answers get a pin: the ON AIR main output and an extra
+// output deck's sound. The ON AIR routing's extra device sinks share the main pipeline, whose
+// owner counts any sink's error as the main device's loss, so they are not pinned.
 
 #include <gst/gst.h>
 

@@ -55,6 +55,11 @@ bool elementHasProperty(GstElement* element, const char* property)
 void setSinkDevice(GstElement* sink, const QByteArray& device)
 {
     g_object_set(sink, "device", device.isNull() ? nullptr : device.constData(), nullptr);
+}
+
+void setMainSinkDevice(GstElement* sink, const QByteArray& device)
+{
+    setSinkDevice(sink, device);
     pinSinkToDevice(sink, device);
 }
 
@@ -196,11 +201,11 @@ void ProgramAudioDevice::run(const std::shared_ptr<Job>& job)
     Change& change = *job->change;
     if (reachesState(job->pipeline, GST_STATE_NULL)) {
         if (job->hasDeviceProperty)
-            setSinkDevice(job->sink, audioSinkDeviceValue(change.deviceId));
+            setMainSinkDevice(job->sink, audioSinkDeviceValue(change.deviceId));
         change.succeeded = change.ready = reachesState(job->pipeline, GST_STATE_PLAYING);
         if (!change.succeeded && job->fallbackAllowed && reachesState(job->pipeline, GST_STATE_NULL)) {
             if (job->hasDeviceProperty)
-                setSinkDevice(job->sink, job->fallbackDevice);
+                setMainSinkDevice(job->sink, job->fallbackDevice);
             change.ready = reachesState(job->pipeline, GST_STATE_PLAYING);
         }
     }

@@ -75,7 +75,9 @@ private:
 // id and for "@system-default", else the id's UTF-8.
 QByteArray audioSinkDeviceValue(const QString& deviceId);
 bool elementHasProperty(GstElement* element, const char* property);
-// Sets "device"; a null array sets null (the default device). The sink is pinned to it.
+// Sets "device"; a null array sets null (the default device).
 void setSinkDevice(GstElement* sink, const QByteArray& device);
+// The same for the main output's sink, which is also pinned to the device (devicesinkpin.h).
+void setMainSinkDevice(GstElement* sink, const QByteArray& device);
 // The 2 s bound of every state wait of the ON AIR audio pipeline.
 constexpr GstClockTime kStateWaitNs = 2 * GST_SECOND;

@@ -185,7 +185,7 @@ bool ProgramAudioOutput::start(BusCallback busCallback, gpointer userData, const
     device.setBuiltDevice(deviceId);
     withElement(pipeline, QStringLiteral("program-audio-output"), [&](GstElement* sink) {
         if (elementHasProperty(sink, "device"))
-            setSinkDevice(sink, audioSinkDeviceValue(device.appliedDevice()));
+            setMainSinkDevice(sink, audioSinkDeviceValue(device.appliedDevice()));
         setDeviceBuffering(sink);
     });
     // Every device sink alike: the pipeline plays at the latency of its slowest sink.

@@ -4,6 +4,8 @@
 
 #include "audio/programaudiooutput.h"
 
+#include "audio/audioroutingconfig.h"
+
 #include "app/settingsstore.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
@@ -225,27 +227,40 @@ private slots:
     // The sound server moves the streams of a device that goes away to another one. A chosen
     // device's output must not play on from there: it reports the loss and stays silent, and
     // plays on its device again once that is back and set again. The default device's output
-    // follows the server.
+    // follows the server, and an extra routing output's device going leaves the main output be.
     void anUnpluggedDeviceIsLostNotReplaced_data()
     {
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("unplugged");
-        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("extraOutput");
         const QString a = QString::fromLatin1(PrivatePulseServer::kSinkA);
         const QString b = QString::fromLatin1(PrivatePulseServer::kSinkB);
-        QTest::newRow("chosen device") << b << b << a;
-        QTest::newRow("default device") << QString() << a << b;
+        QTest::newRow("chosen device") << b << b << false;
+        QTest::newRow("default device") << QString() << a << false;
+        QTest::newRow("extra output's device") << a << b << true;
     }
 
     void anUnpluggedDeviceIsLostNotReplaced()
     {
         QFETCH(QString, device);
         QFETCH(QString, unplugged);
-        QFETCH(QString, other);
+        QFETCH(bool, extraOutput);
+        const QString a = QString::fromLatin1(PrivatePulseServer::kSinkA);
+        const QString b = QString::fromLatin1(PrivatePulseServer::kSinkB);
+        const QString mainSink = device.isEmpty() ? a : device;
         plovis::test::LogCapture log;
         QString error;
         const QString clip = toneClip(QStringLiteral("long-tone.wav"), 30000, &error);
         QVERIFY2(!clip.isEmpty(), qPrintable(error));
+        plovis::AudioRoutingConfig routing;
+        if (extraOutput) {
+            routing.multichannel = true;
+            AudioRoutingOutput output;
+            output.deviceId = unplugged;
+            output.deviceName = unplugged;
+            routing.outputs.append(output);
+        }
+        QVERIFY(saveAudioRouting(routing));
 
         BusErrors errors;
         ProgramAudioOutput output;
@@ -266,21 +281,25 @@ private slots:
             output.stop();
             if (sinkModule(server, unplugged).isEmpty())
                 plugNullSink(server, unplugged);
+            saveAudioRouting(plovis::AudioRoutingConfig());
         });
-        QVERIFY(QTest::qWaitFor([&] { return heardOn(server, unplugged) > -20.0; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return heardOn(server, mainSink) > -20.0; }, 10000));
 
         const QString module = sinkModule(server, unplugged);
         QVERIFY(!module.isEmpty());
         QVERIFY(!server.pactl({QStringLiteral("unload-module"), module}).isNull());
-        if (device.isEmpty()) {
-            QVERIFY2(QTest::qWaitFor([&] { return heardOn(server, other) > -20.0; }, 10000),
-                     "the default device's sound did not follow the server");
+        if (device.isEmpty() || extraOutput) {
+            const QString playing = unplugged == a ? b : a;
+            QVERIFY2(QTest::qWaitFor([&] { return heardOn(server, playing) > -20.0; }, 10000),
+                     "the main output did not play on");
+            QTest::qWait(1000);
             QCOMPARE(errors.count.load(), 0);
+            QVERIFY(heardOn(server, playing) > -20.0);
             return;
         }
         QVERIFY2(QTest::qWaitFor([&] { return errors.count.load() > 0; }, 10000), "the loss was not reported");
         QCOMPARE(errors.count.load(), 1);
-        const double elsewhere = heardOn(server, other);
+        const double elsewhere = heardOn(server, a);
         QVERIFY2(elsewhere < -60.0, qPrintable(QStringLiteral("the other device played %1 dBFS").arg(elsewhere)));
 
         // As the owner answers a loss, and as it sets the device again once it is listed.
@@ -295,7 +314,7 @@ private slots:
             kChangeTimeoutMs));
         QVERIFY2(QTest::qWaitFor([&] { return heardOn(server, unplugged) > -20.0; }, 10000),
                  "the device did not play again once back");
-        QVERIFY(heardOn(server, other) < -60.0);
+        QVERIFY(heardOn(server, a) < -60.0);
     }
 };
 
