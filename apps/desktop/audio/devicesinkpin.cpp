@@ -1,9 +1,10 @@
 #include "audio/devicesinkpin.h"
 
+#include "audio/gapsilenceprobe.h"
+
 #include <QString>
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -42,13 +43,7 @@ GstPadProbeReturn silenceWhileMoved(GstPad*, GstPadProbeInfo* info, gpointer dat
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (!buffer || !static_cast<DevicePin*>(data)->moved.load(std::memory_order_acquire))
         return GST_PAD_PROBE_OK;
-    buffer = gst_buffer_make_writable(buffer);
-    GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    GstMapInfo map;
-    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
-        std::memset(map.data, 0, map.size);
-        gst_buffer_unmap(buffer, &map);
-    }
+    silenceProbeBuffer(info);
     return GST_PAD_PROBE_OK;
 }
 

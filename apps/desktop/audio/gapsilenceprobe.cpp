@@ -2,19 +2,24 @@
 
 #include <cstring>
 
-GstPadProbeReturn silenceGapBuffer(GstPad*, GstPadProbeInfo* info, gpointer)
+GstBuffer* silenceProbeBuffer(GstPadProbeInfo* info)
 {
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer || !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_GAP))
-        return GST_PAD_PROBE_OK;
-    buffer = gst_buffer_make_writable(buffer);
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
         std::memset(map.data, 0, map.size);
         gst_buffer_unmap(buffer, &map);
     }
-    GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP);
+    return buffer;
+}
+
+GstPadProbeReturn silenceGapBuffer(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_GAP))
+        return GST_PAD_PROBE_OK;
+    GST_BUFFER_FLAG_UNSET(silenceProbeBuffer(info), GST_BUFFER_FLAG_GAP);
     return GST_PAD_PROBE_OK;
 }
 

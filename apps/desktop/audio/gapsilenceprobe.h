@@ -11,6 +11,10 @@
 // Any thread.
 void installBufferProbe(GstElement* bin, const char* elementName);
 
+// Makes the probe's buffer writable, fills it with zero bytes and returns it (the probe's data
+// now). The probe's buffer must not be null. Streaming threads.
+GstBuffer* silenceProbeBuffer(GstPadProbeInfo* info);
+
 // The probe itself: for a GAP buffer, makes it writable, fills it with zero bytes and clears
 // the flag; every buffer passes. Streaming threads.
 GstPadProbeReturn silenceGapBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer userData);
