@@ -27,6 +27,11 @@ bool openRegularFileForReading(QFile& file, const QString& path, qint64 maxBytes
 // that neither a device nor a FIFO is ever opened.
 bool openRegularFileNoFollow(QFile& file, const QString& path, QString* reason);
 
+// Opens a regular file for appending, created when missing, without ever blocking on the open:
+// anything else at the path (also through a link) is refused before it is opened, and the
+// descriptor is checked again, since opening a FIFO for writing waits for a reader for ever.
+bool openRegularFileForAppending(QFile& file, const QString& path, QString* reason);
+
 // Empty when a save may replace the file at the path: nothing is there yet, or a regular file.
 // "Not a regular file" otherwise.
 QString saveTargetProblem(const QString& path);

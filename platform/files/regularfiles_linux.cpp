@@ -98,6 +98,28 @@ bool openRegularFileNoFollow(QFile& file, const QString& path, QString* reason)
     return openRegularDescriptor(file, name, O_NOFOLLOW, std::numeric_limits<qint64>::max(), reason);
 }
 
+bool openRegularFileForAppending(QFile& file, const QString& path, QString* reason)
+{
+    struct stat status {};
+    if (statPath(path, status) && !S_ISREG(status.st_mode))
+        return failWith(reason, notRegular());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failWith(reason, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return failWith(reason, notRegular());
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failWith(reason, file.errorString());
+    }
+    return true;
+}
+
 QString saveTargetProblem(const QString& path)
 {
     struct stat status {};

@@ -84,8 +84,15 @@ std::optional<SettingsFileVersion> settingsVersionLeft;
 
 } // namespace
 
-bool restoreCutShortSettingsFile(const QString& path, const plovis::platform::VolumeCalls& volume)
+bool restoreCutShortSettingsFile(const QString& settingsPath, const plovis::platform::VolumeCalls& volume)
 {
+    // Behind a link, Qt's store replaces the file the link leads to. A second name of the link
+    // itself would lead to the replacement too, the room that counts is on the file's volume, and
+    // a put-back must not take the link's place: all of it is done beside the file.
+    const QFileInfo named(settingsPath);
+    const QString path = named.isSymLink() ? named.canonicalFilePath() : settingsPath;
+    if (path.isEmpty())
+        return false;
     std::lock_guard lock(settingsGuardMutex);
     const std::optional<plovis::platform::FileIdentity> current = plovis::platform::regularFileIdentity(path);
     // A missing file is a first start or one removed on purpose: nothing comes back.

@@ -49,7 +49,8 @@ QString settingsFileProblem();
 // that failed unseen (Qt's store reports no error when the last part of its file does not reach
 // the disk): shorter than the last complete one, without its last line feed or empty, on a volume
 // without room for the complete one. A second name "<path>.kept" holds each complete file until
-// the next one replaces it. True when it put a file back. Any thread.
+// the next one replaces it; behind a link both live where the link leads, and the link stays.
+// True when it put a file back. Any thread.
 bool restoreCutShortSettingsFile(const QString& path,
                                  const plovis::platform::VolumeCalls& volume = plovis::platform::systemVolumeCalls());
 

@@ -376,7 +376,12 @@ void ProjectSession::completeAppliedRestore(const PendingPlaylistRestore& record
         if (services.contentReplaced)
             services.contentReplaced();
         setProjectAudioOnly(loaded.audioOnly);
-        saveProject(record.path);
+        // The model now holds the new, empty project. Unsaved, it must not pass for the project
+        // that was open: the next Save would write it over that project's file.
+        if (!saveProject(record.path)) {
+            clearSavedDocument();
+            forgetProjectPath();
+        }
         return;
     case PlaylistRestoreSource::OpenProject:
         setProjectAudioOnly(loaded.audioOnly);

@@ -2,6 +2,7 @@
 
 #include "app/settingsstore.h"
 #include "platform/files/filereplacement.h"
+#include "platform/files/regularfiles.h"
 #include "platform/gpu/gpu.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -298,8 +300,10 @@ bool refreshGstRegistryOnGpuChange(const QString& registryFilePath)
     if (signature.isEmpty() || registryFilePath.isEmpty())
         return false;
     const QString stampPath = registryFilePath + QStringLiteral(".gpu");
-    QFile stamp(stampPath);
-    const bool stampRead = stamp.open(QIODevice::ReadOnly);
+    QFile stamp;
+    // Opened without blocking: a FIFO at the name would hold start-up in the open for ever.
+    const bool stampRead = plovis::platform::openRegularFileForReading(stamp, stampPath,
+                                                                       std::numeric_limits<qint64>::max(), nullptr);
     if (stampRead) {
         const QString previous = QString::fromUtf8(stamp.read(kMaxStampBytes)).trimmed();
         stamp.close();
@@ -315,7 +319,9 @@ bool refreshGstRegistryOnGpuChange(const QString& registryFilePath)
         refreshed = true;
     }
     QSaveFile out(stampPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(signature.toUtf8()) < 0 || !plovis::platform::commitSaveFile(out, nullptr))
+    // A save would put a plain file in place of whatever special file stands at the name.
+    if (!plovis::platform::saveTargetProblem(stampPath).isEmpty() || !out.open(QIODevice::WriteOnly)
+        || out.write(signature.toUtf8()) < 0 || !plovis::platform::commitSaveFile(out, nullptr))
         qWarning().noquote() << "GPU_ENV could not write the GPU signature" << stampPath;
     if (QCoreApplication* application = app())
         application->setProperty("gpu.registryRefreshed", refreshed);

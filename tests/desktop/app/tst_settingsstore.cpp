@@ -120,28 +120,39 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<qint64>("room");
         QTest::addColumn<bool>("putBack");
-        QTest::newRow("empty, the disk full") << "empty" << qint64(0) << true;
-        QTest::newRow("cut in a line, the disk full") << "cut" << qint64(4096) << true;
-        QTest::newRow("empty, room on the disk") << "empty" << qint64(1) << false;
-        QTest::newRow("a complete new file") << "complete" << qint64(0) << false;
-        QTest::newRow("longer, without its last line feed") << "edited" << qint64(0) << false;
-        QTest::newRow("removed") << "removed" << qint64(0) << false;
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("empty, the disk full") << "empty" << qint64(0) << true << false;
+        QTest::newRow("cut in a line, the disk full") << "cut" << qint64(4096) << true << false;
+        QTest::newRow("empty, room on the disk") << "empty" << qint64(1) << false << false;
+        QTest::newRow("a complete new file") << "complete" << qint64(0) << false << false;
+        QTest::newRow("longer, without its last line feed") << "edited" << qint64(0) << false << false;
+        QTest::newRow("removed") << "removed" << qint64(0) << false << false;
+        // The store replaces the file a link leads to; the link stays.
+        QTest::newRow("behind a link, empty, the disk full") << "empty" << qint64(0) << true << true;
+        QTest::newRow("behind a link, a complete new file") << "complete" << qint64(0) << false << true;
     }
     void cutShortFileIsPutBack()
     {
         QFETCH(QString, left);
         QFETCH(qint64, room);
         QFETCH(bool, putBack);
+        QFETCH(bool, linked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("user.ini"));
+        // Behind a link the file and its second name live elsewhere.
+        const QString file = linked ? dir.filePath(QStringLiteral("shared/settings.ini")) : path;
+        const QString kept = file + QStringLiteral(".kept");
+        if (linked) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(QFile::link(file, path));
+        }
         plovis::platform::VolumeCalls volume = plovis::platform::systemVolumeCalls();
         // 1: a volume with a gigabyte free, where any write of the store would have succeeded.
         volume.availableBytes = [room](const QString&) { return room == 1 ? qint64(1) << 30 : room; };
         const QByteArray complete = "[project]\nlastPath=/projects/Show.orvane\n\n[ui]\nlanguage=ja\n";
         QVERIFY(replaceFile(path, complete));
         QVERIFY(!restoreCutShortSettingsFile(path, volume));
-        QCOMPARE(plovis::platform::regularFileIdentity(path + QStringLiteral(".kept")),
-                 plovis::platform::regularFileIdentity(path));
+        QCOMPARE(plovis::platform::regularFileIdentity(kept), plovis::platform::regularFileIdentity(path));
 
         QByteArray after;
         if (left == "cut")
@@ -160,13 +171,12 @@ private slots:
         QCOMPARE(readAll(path), putBack ? complete : after);
         if (left == "removed")
             QVERIFY(!QFileInfo::exists(path));
-        if (left == "complete") {
-            QCOMPARE(plovis::platform::regularFileIdentity(path + QStringLiteral(".kept")),
-                     plovis::platform::regularFileIdentity(path));
-        }
+        if (left == "complete")
+            QCOMPARE(plovis::platform::regularFileIdentity(kept), plovis::platform::regularFileIdentity(path));
         // Asked again, nothing changes.
         QVERIFY(!restoreCutShortSettingsFile(path, volume));
         QCOMPARE(readAll(path), putBack ? complete : after);
+        QCOMPARE(QFileInfo(path).isSymLink(), linked);
     }
 
     // A disk with room for the store's lock file but not for its file: Qt's store leaves the file

@@ -6,6 +6,7 @@
 
 #include "app/backgroundioqueue.h"
 #include "app/projectfolders.h"
+#include "app/settingsstore.h"
 #include "app/widgets/userinfocenter.h"
 #include "app/uilanguagemanager.h"
 #include "playlist/playlistbulkoperations.h"
@@ -297,6 +298,49 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("gone.orvane"));
         s.projects->openProject(path);
         QVERIFY(log.contains(QStringLiteral("NOTICE PROJECT Could not open the project. ") + QDir::toNativeSeparators(path)));
+    }
+
+    // A new project whose file cannot be written leaves the model empty; that content is no
+    // longer the project that was open, so no later Save writes it over that project's file.
+    void newProjectThatCannotBeSavedLeavesTheOpenProjectAlone_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("projects folder below a file") << "file";
+        QTest::newRow("a folder at the new project's name") << "folder";
+    }
+
+    void newProjectThatCannotBeSavedLeavesTheOpenProjectAlone()
+    {
+        QFETCH(QString, obstacle);
+        Session s;
+        const QString open = writeProject(folder.filePath(QStringLiteral("Open.orvane")), 2);
+        QFile original(open);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        s.projects->openProject(open);
+        QVERIFY(s.idle());
+        QCOMPARE(s.projects->projectPath(), open);
+
+        if (obstacle == QLatin1String("file")) {
+            const QString blocker = folder.filePath(QStringLiteral("blocker"));
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(writeSettingChecked(QStringLiteral("project/folder"), blocker + QStringLiteral("/projects")));
+        } else {
+            QVERIFY(QDir().mkpath(QDir(projects()).filePath(QStringLiteral("Fresh.orvane"))));
+        }
+        LogCapture log;
+        s.projects->createProjectFile(QStringLiteral("Fresh"), false);
+        QVERIFY(log.contains(QStringLiteral("NOTICE PROJECT Could not save the project.")));
+        QCOMPARE(s.model.activeItemCount(), 0);
+        QVERIFY(s.projects->projectPath().isEmpty());
+        QVERIFY(!s.projects->hasUnsavedChanges());
+        QCOMPARE(s.window.windowTitle(), QStringLiteral("Orvane Controller — Untitled"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QFile::remove(folder.filePath(QStringLiteral("blocker")));
     }
 
     void audioOnlyProjectKeepsItsFlagAndMarksTheTitle()

@@ -5,11 +5,13 @@
 
 #include "app/settingsstore.h"
 #include "platform/gpu/gpu.h"
+#include "support/hostilefiles.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -226,6 +228,48 @@ private slots:
         writeSimulation(QJsonObject{{"factoryUnavailable", true}});
         QVERIFY(!refreshGstRegistryOnGpuChange(registry));
         QVERIFY(!refreshGstRegistryOnGpuChange(QString()));
+    }
+
+    // A special file at the signature's name is neither waited on nor replaced, and the registry
+    // is not deleted on its account.
+    void specialSignatureFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to fifo") << "link to fifo";
+        QTest::newRow("device") << "device";
+    }
+
+    void specialSignatureFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir nodes;
+        plovis::test::HostileFile chosen;
+        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(nodes.path())) {
+            if (file.name == kind)
+                chosen = file;
+        }
+        if (chosen.path.isEmpty())
+            QSKIP("this special file cannot be made here");
+        useBoards({board("NVIDIA GeForce RTX 3090", 1)});
+        const QString registry = nodes.filePath(QStringLiteral("gstreamer-registry.bin"));
+        {
+            QFile file(registry);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("registry");
+        }
+        const QString stamp = registry + QStringLiteral(".gpu");
+        const bool linked = chosen.path != chosen.node;
+        if (!linked) {
+            QVERIFY(QFile::rename(chosen.node, stamp));
+            chosen.node = stamp;
+        } else {
+            QVERIFY(QFile::link(chosen.path, stamp));
+        }
+        QVERIFY(!refreshGstRegistryOnGpuChange(registry));
+        QVERIFY(QFile::exists(registry));
+        QCOMPARE(QFileInfo(stamp).isSymLink(), linked);
+        QVERIFY(plovis::test::isSameSpecialFile(chosen.node, plovis::test::hostileKind(chosen)));
     }
 
     void preferencesAreFrozenForTheRun()

@@ -21,6 +21,7 @@
 #include "app/settingsstore.h"
 #include "app/startupoptions.h"
 #include "app/uilanguagemanager.h"
+#include "platform/files/regularfiles.h"
 #include "platform/process/process.h"
 #include "video/gpuenvironment.h"
 
@@ -43,6 +44,7 @@
 #include <gst/gst.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -111,16 +113,27 @@ QIcon applicationIcon()
     return icon;
 }
 
-void prepareLocations()
+// Returns why the registry file in the cache folder is not given to GStreamer ("<path>: <reason>"),
+// empty when it is or when there is no cache folder.
+QString prepareLocations()
 {
     setSettingsFileProperty();
+    QString registryProblem;
     const QString cacheLocation = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!cacheLocation.isEmpty() && QDir().mkpath(cacheLocation)) {
         const QString registryPath = QDir(cacheLocation).filePath(QStringLiteral("gstreamer-registry.bin"));
-        qputenv("GST_REGISTRY_1_0", QFile::encodeName(registryPath));
-        refreshGstRegistryOnGpuChange(registryPath);
+        // GStreamer opens its registry with a blocking open, so a FIFO at the name would hold
+        // start-up for ever; without the variable it keeps its own default registry.
+        const QString reason = plovis::platform::unusableFileReason(registryPath, std::numeric_limits<qint64>::max());
+        if (reason.isEmpty()) {
+            qputenv("GST_REGISTRY_1_0", QFile::encodeName(registryPath));
+            refreshGstRegistryOnGpuChange(registryPath);
+        } else {
+            registryProblem = registryPath + QStringLiteral(": ") + reason;
+        }
     }
     freezeGpuPreferences();
+    return registryProblem;
 }
 
 // The settings file or the distribution marker that start-up leaves alone (a FIFO, a device, a
@@ -456,10 +469,12 @@ try {
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kApplicationVersion));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
 
-    prepareLocations();
+    const QString registryProblem = prepareLocations();
 
     LogGuard logGuard;
     logGuard.start();
+    if (!registryProblem.isEmpty())
+        qWarning().noquote() << "GStreamer registry file is not used:" << registryProblem;
     const UnusableStartupFiles unusableFiles = logUnusableStartupFiles();
     startGuiStallWatchdog(QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                               .filePath(QStringLiteral("logs")),

@@ -1,6 +1,7 @@
 #include "edit/session/editscanlog.h"
 
 #include "app/applog.h"
+#include "platform/files/regularfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,8 +32,9 @@ void appendEditScanLog(const QString& text)
         QFile::remove(older);
         QFile::rename(path, older);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    QFile file;
+    // Called on the GUI thread: a FIFO at the name must not hold the controller in the open.
+    if (!plovis::platform::openRegularFileForAppending(file, path, nullptr))
         return;
     file.write((QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + text + QLatin1Char('\n'))
                    .toUtf8());

@@ -262,6 +262,49 @@ private slots:
         QDir(run.home).removeRecursively();
     }
 
+    // A special file at the name of the GStreamer registry in the cache folder is not handed to
+    // GStreamer, whose blocking open would hold start-up for ever; it is named in the log and
+    // stays as it is.
+    void specialRegistryFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to fifo") << "link to fifo";
+    }
+
+    void specialRegistryFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir nodes;
+        plovis::test::HostileFile chosen;
+        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(nodes.path())) {
+            if (file.name == kind)
+                chosen = file;
+        }
+        if (chosen.path.isEmpty())
+            QSKIP("this special file cannot be made here");
+        QString registry;
+        const Run run = runProgram(driver(), {}, QStringLiteral("close"), [&](const QString& dataDir) {
+            const QString cache = QDir::cleanPath(dataDir + QStringLiteral("/../../../.cache/Orvane-Dev"));
+            QVERIFY(QDir().mkpath(cache));
+            registry = cache + QStringLiteral("/gstreamer-registry.bin");
+            if (chosen.path == chosen.node) {
+                QVERIFY(QFile::rename(chosen.node, registry));
+                chosen.node = registry;
+            } else {
+                QVERIFY(QFile::link(chosen.path, registry));
+            }
+        });
+        QCOMPARE(run.exitCode, 0);
+        QByteArray everything;
+        for (const QJsonObject& record : firstLogPart(run.home))
+            everything += record.value(QStringLiteral("message")).toString().toUtf8() + '\n';
+        QVERIFY2(everything.contains(("GStreamer registry file is not used: " + registry + ": Not a regular file").toUtf8()),
+                 everything.constData());
+        QVERIFY(plovis::test::isSameSpecialFile(chosen.node, plovis::test::hostileKind(chosen)));
+        QDir(run.home).removeRecursively();
+    }
+
     void badUserFilesNeverCrash_data()
     {
         QTest::addColumn<QString>("damage");

@@ -8,9 +8,12 @@
 #include "edit/session/editsessionsettings.h"
 #include "tests/desktop/edit/session/editsessionfixture.h"
 
+#include "support/hostilefiles.h"
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +134,43 @@ private slots:
         QVERIFY2(scanLog().contains(QStringLiteral("ignore stale eos pos=")), qPrintable(scanLog()));
         // Not a stop: the recorded seek still waits for the tick.
         QCOMPARE(transport_->pendingSeekMs(), std::optional<qint64>(700));
+    }
+
+    // A special file at the scan log's name is skipped, not waited on: the line is lost and the
+    // session goes on.
+    void aSpecialScanLogIsNotWaitedOn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to fifo") << "link to fifo";
+    }
+
+    void aSpecialScanLogIsNotWaitedOn()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir nodes;
+        test::HostileFile chosen;
+        for (const test::HostileFile& file : test::makeHostileFiles(nodes.path())) {
+            if (file.name == kind)
+                chosen = file;
+        }
+        if (chosen.path.isEmpty())
+            QSKIP("this special file cannot be made here");
+        const QString log = editScanLogPath();
+        QVERIFY(QDir().mkpath(QFileInfo(log).absolutePath()));
+        if (chosen.path == chosen.node) {
+            QVERIFY(QFile::rename(chosen.node, log));
+            chosen.node = log;
+        } else {
+            QVERIFY(QFile::link(chosen.path, log));
+        }
+        QVERIFY(fixture_->player.seekAccurate(0));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture_->player.positionMs() >= 0, test::EditSessionFixture::kWaitMs);
+        transport_->seek(700);
+        transport_->takeEndOfStream();
+        QCOMPARE(transport_->pendingSeekMs(), std::optional<qint64>(700));
+        QVERIFY(test::isSameSpecialFile(chosen.node, test::hostileKind(chosen)));
+        QFile::remove(log);
     }
 
     void anEndOfStreamAtTheEndStops()
