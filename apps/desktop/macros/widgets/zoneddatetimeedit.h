@@ -20,7 +20,8 @@ public:
     explicit ZonedDateTimeEdit(const QDateTime& at, QWidget* parent = nullptr);
 
     QTimeZone zone() const { return zone_; }
-    // The shown fields read in the edit's zone.
+    // The shown fields read in the edit's zone; a time the zone skips reads as that much after
+    // the clocks went forward.
     QDateTime zonedDateTime() const;
     // Shows `at` and takes its zone as the edit's zone.
     void setZonedDateTime(const QDateTime& at);
