@@ -21,7 +21,7 @@ public:
 
     QTimeZone zone() const { return zone_; }
     // The shown fields read in the edit's zone; a time the zone skips reads as that much after
-    // the clocks went forward.
+    // the clocks went forward, a time it shows twice as the pass of the value last shown.
     QDateTime zonedDateTime() const;
     // Shows `at` and takes its zone as the edit's zone.
     void setZonedDateTime(const QDateTime& at);
@@ -32,4 +32,6 @@ signals:
 
 private:
     QTimeZone zone_;
+    // Offset from UTC of the value last shown: picks the pass of a time the zone shows twice.
+    int offsetSecs_ = 0;
 };
