@@ -239,7 +239,12 @@ QTimeZone timeSettingZone()
     const QByteArray id = settings->value(QStringLiteral("time/timeZone"), QByteArrayLiteral("Asia/Tokyo")).toByteArray();
     // QTimeZone accepts only known IANA ids; anything else (also garbage bytes) is invalid.
     const QTimeZone zone = QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id) : QTimeZone();
-    return zone.isValid() ? zone : QTimeZone::systemTimeZone();
+    if (zone.isValid())
+        return zone;
+    // A TZ that Qt cannot read leaves it without a system zone; the C library keeps local time
+    // on UTC then.
+    const QTimeZone system = QTimeZone::systemTimeZone();
+    return system.isValid() ? system : QTimeZone::utc();
 }
 
 bool writeSettingChecked(const QString& key, const QVariant& value)

@@ -27,6 +27,14 @@ std::optional<quint16> parsePort(QStringView text)
     return static_cast<quint16>(port);
 }
 
+// Qt has no zone for a TZ it cannot read (an unknown zone name, a missing zone file), while the C
+// library keeps local time on UTC for it; a clock without a zone would answer no time at all.
+QTimeZone machineTimeZone()
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.isValid() ? zone : QTimeZone::utc();
+}
+
 NetworkTimeServer networkOff()
 {
     NetworkTimeServer server;
@@ -128,7 +136,7 @@ NetworkTimeClock::NetworkTimeClock(QObject* parent)
 
 NetworkTimeClock::NetworkTimeClock(const NetworkTimeServer& server, NetworkTimeSource source, QObject* parent)
     : QObject(parent)
-    , m_timeZone(QTimeZone::systemTimeZone())
+    , m_timeZone(machineTimeZone())
     , m_host(server.host)
     , m_port(server.port)
     , m_networkEnabled(!server.networkOff)
@@ -164,7 +172,7 @@ QDateTime NetworkTimeClock::currentDateTime() const
 
 void NetworkTimeClock::setTimeZone(const QTimeZone& zone)
 {
-    m_timeZone = zone.isValid() ? zone : QTimeZone::systemTimeZone();
+    m_timeZone = zone.isValid() ? zone : machineTimeZone();
 }
 
 void NetworkTimeClock::synchronize()

@@ -76,7 +76,8 @@ public:
 
     // Network time after a success, the computer's UTC time before; in the clock's zone.
     QDateTime currentDateTime() const;
-    // An invalid zone selects the system time zone. No signal.
+    // An invalid zone selects the system time zone, or UTC when the system's zone is unknown to
+    // Qt. No signal.
     void setTimeZone(const QTimeZone& zone);
     QTimeZone timeZone() const { return m_timeZone; }
     // True once any synchronisation has succeeded; never reset.

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
@@ -467,6 +468,42 @@ private slots:
         clock.setTimeZone(QTimeZone("No/Such_Zone"));
         QCOMPARE(clock.timeZone(), QTimeZone::systemTimeZone());
         QCOMPARE(clock.currentDateTime().timeZone(), QTimeZone::systemTimeZone());
+    }
+
+    // A TZ that Qt cannot read leaves it without a system zone; the C library keeps local time on
+    // UTC then, and so does the clock rather than answering no time at all.
+    void unreadableSystemZoneAnswersInUtc_data()
+    {
+        QTest::addColumn<QByteArray>("tz");
+        QTest::newRow("unknown zone name") << QByteArray("Nowhere/Zone");
+        QTest::newRow("missing zone file") << QByteArray(":/nonexistent/zoneinfo");
+    }
+
+    void unreadableSystemZoneAnswersInUtc()
+    {
+        QFETCH(QByteArray, tz);
+        const QByteArray previous = qgetenv("TZ");
+        const bool hadPrevious = qEnvironmentVariableIsSet("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (hadPrevious)
+                qputenv("TZ", previous);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        qputenv("TZ", tz);
+        tzset();
+        QVERIFY(!QTimeZone::systemTimeZone().isValid());
+
+        FakeTime time;
+        NetworkTimeClock clock(QStringLiteral("127.0.0.1"), 9, time.source());
+        QVERIFY(clock.timeZone().isValid());
+        QVERIFY(clock.currentDateTime().isValid());
+        QCOMPARE(clock.currentDateTime().toMSecsSinceEpoch(), kT1);
+        QCOMPARE(clock.currentDateTime().offsetFromUtc(), 0);
+        clock.setTimeZone(QTimeZone());
+        QVERIFY(clock.currentDateTime().isValid());
+        QCOMPARE(clock.currentDateTime().toMSecsSinceEpoch(), kT1);
     }
 
     void serverFromText_data()

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <ctime>
 
 class TestPlaylistPanelClock : public QObject
 {
@@ -135,6 +136,37 @@ private slots:
         clock.update();
         QCOMPARE(panel.findChild<QWidget*>(QStringLiteral("playlistClockRow"))->toolTip(),
                  qtTrId("playlist.current_time.local_tooltip"));
+    }
+
+    // With the machine's zone chosen and a TZ that Qt cannot read, the clock shows UTC, as the C
+    // library keeps local time then, instead of an empty time.
+    void anUnreadableMachineZoneShowsUtc()
+    {
+        {
+            QSettings settings(settingsDir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("time/timeZone"), QString());
+        }
+        const QByteArray previous = qgetenv("TZ");
+        const bool hadPrevious = qEnvironmentVariableIsSet("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (hadPrevious)
+                qputenv("TZ", previous);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        qputenv("TZ", "Nowhere/Zone");
+        tzset();
+        QVERIFY(!QTimeZone::systemTimeZone().isValid());
+
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        PlaylistPanelClock clock(&panel, layout, nullptr);
+        const QString before = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss"));
+        clock.update();
+        const QString shown = panel.findChild<QLabel*>(QStringLiteral("playlistCurrentTime"))->text();
+        const QString after = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss"));
+        QVERIFY2(shown == before || shown == after, qPrintable(shown));
     }
 
     // The skin's sheet names a family and size for the time; the stored size still wins when

@@ -20,7 +20,8 @@ public:
     explicit ZonedDateTimeEdit(const QDateTime& at, QWidget* parent = nullptr);
 
     QTimeZone zone() const { return zone_; }
-    // The shown fields read in the edit's zone.
+    // The shown fields read in the edit's zone; a time the zone skips reads as that much after
+    // the clocks went forward, a time it shows twice as the pass of the value last shown.
     QDateTime zonedDateTime() const;
     // Shows `at` and takes its zone as the edit's zone.
     void setZonedDateTime(const QDateTime& at);
@@ -31,4 +32,6 @@ signals:
 
 private:
     QTimeZone zone_;
+    // Offset from UTC of the value last shown: picks the pass of a time the zone shows twice.
+    int offsetSecs_ = 0;
 };
