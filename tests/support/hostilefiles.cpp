@@ -58,6 +58,16 @@ QList<HostileFile> makeHostileFiles(const QString& folder)
     return files;
 }
 
+HostileFile hostileFileNamed(const QString& folder, const QString& name)
+{
+    HostileFile chosen;
+    for (const HostileFile& file : makeHostileFiles(folder)) {
+        if (file.name == name)
+            chosen = file;
+    }
+    return chosen;
+}
+
 QString hostileKind(const HostileFile& file)
 {
     return file.name.section(QLatin1Char(' '), -1);

@@ -19,6 +19,8 @@ struct HostileFile
 // Creates the special files in `folder` (which must exist) and returns them, links included.
 // The device is left out where mknod is refused.
 QList<HostileFile> makeHostileFiles(const QString& folder);
+// The one of makeHostileFiles(folder) of that name; empty (no path) when it cannot be made here.
+HostileFile hostileFileNamed(const QString& folder, const QString& name);
 
 // True while the node is still the same kind of special file (not replaced by a plain file).
 bool isSameSpecialFile(const QString& node, const QString& kindFromName);

@@ -5,6 +5,7 @@
 #include "hostservices/networktimeclock.h"
 #include "hostservices/sntppacket.h"
 
+#include "support/scopedtimezone.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -482,17 +483,7 @@ private slots:
     void unreadableSystemZoneAnswersInUtc()
     {
         QFETCH(QByteArray, tz);
-        const QByteArray previous = qgetenv("TZ");
-        const bool hadPrevious = qEnvironmentVariableIsSet("TZ");
-        const auto restore = qScopeGuard([&] {
-            if (hadPrevious)
-                qputenv("TZ", previous);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
-        qputenv("TZ", tz);
-        tzset();
+        const plovis::test::ScopedTimeZoneVariable zoneVariable(QByteArray(tz));
         QVERIFY(!QTimeZone::systemTimeZone().isValid());
 
         FakeTime time;

@@ -6,6 +6,7 @@
 #include "app/widgets/uimetrics.h"
 #include "playlistview/widgets/hourgaugewidget.h"
 #include "settings/clockfont.h"
+#include "support/scopedtimezone.h"
 #include "support/testmain.h"
 
 #include <QDateTime>
@@ -146,17 +147,7 @@ private slots:
             QSettings settings(settingsDir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
             settings.setValue(QStringLiteral("time/timeZone"), QString());
         }
-        const QByteArray previous = qgetenv("TZ");
-        const bool hadPrevious = qEnvironmentVariableIsSet("TZ");
-        const auto restore = qScopeGuard([&] {
-            if (hadPrevious)
-                qputenv("TZ", previous);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
-        qputenv("TZ", "Nowhere/Zone");
-        tzset();
+        const plovis::test::ScopedTimeZoneVariable zoneVariable(QByteArray("Nowhere/Zone"));
         QVERIFY(!QTimeZone::systemTimeZone().isValid());
 
         QWidget panel;

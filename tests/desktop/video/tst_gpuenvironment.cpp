@@ -244,11 +244,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QTemporaryDir nodes;
-        plovis::test::HostileFile chosen;
-        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(nodes.path())) {
-            if (file.name == kind)
-                chosen = file;
-        }
+        plovis::test::HostileFile chosen = plovis::test::hostileFileNamed(nodes.path(), kind);
         if (chosen.path.isEmpty())
             QSKIP("this special file cannot be made here");
         useBoards({board("NVIDIA GeForce RTX 3090", 1)});

@@ -227,11 +227,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QTemporaryDir nodes;
-        plovis::test::HostileFile chosen;
-        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(nodes.path())) {
-            if (file.name == kind)
-                chosen = file;
-        }
+        plovis::test::HostileFile chosen = plovis::test::hostileFileNamed(nodes.path(), kind);
         if (kind != QLatin1String("oversized") && chosen.path.isEmpty())
             QSKIP("this special file cannot be made here");
         const Run run = runProgram(driver(), {}, QStringLiteral("inspect"), [&](const QString& dataDir) {
@@ -276,11 +272,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QTemporaryDir nodes;
-        plovis::test::HostileFile chosen;
-        for (const plovis::test::HostileFile& file : plovis::test::makeHostileFiles(nodes.path())) {
-            if (file.name == kind)
-                chosen = file;
-        }
+        plovis::test::HostileFile chosen = plovis::test::hostileFileNamed(nodes.path(), kind);
         if (chosen.path.isEmpty())
             QSKIP("this special file cannot be made here");
         QString registry;
