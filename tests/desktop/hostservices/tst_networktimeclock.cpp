@@ -483,7 +483,7 @@ private slots:
     void unreadableSystemZoneAnswersInUtc()
     {
         QFETCH(QByteArray, tz);
-        const plovis::test::ScopedTimeZoneVariable zoneVariable(QByteArray(tz));
+        const plovis::test::ScopedTimeZoneVariable zoneVariable{tz};
         QVERIFY(!QTimeZone::systemTimeZone().isValid());
 
         FakeTime time;

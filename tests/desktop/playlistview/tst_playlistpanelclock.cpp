@@ -147,7 +147,7 @@ private slots:
             QSettings settings(settingsDir.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
             settings.setValue(QStringLiteral("time/timeZone"), QString());
         }
-        const plovis::test::ScopedTimeZoneVariable zoneVariable(QByteArray("Nowhere/Zone"));
+        const plovis::test::ScopedTimeZoneVariable zoneVariable{QByteArrayLiteral("Nowhere/Zone")};
         QVERIFY(!QTimeZone::systemTimeZone().isValid());
 
         QWidget panel;
