@@ -13,6 +13,7 @@ namespace {
 // "device" property names the new device.
 constexpr const char* kSinkChangedEvent = "pulse-sink-changed";
 constexpr const char* kPinKey = "plovis-device-pin";
+constexpr QLatin1StringView kMovedErrorStart("The sound server moved the stream off the audio device ");
 
 struct DevicePin
 {
@@ -65,8 +66,8 @@ GstPadProbeReturn watchMoves(GstPad* pad, GstPadProbeInfo* info, gpointer data)
         return GST_PAD_PROBE_OK;
     const QByteArray now = currentDevice(sink);
     if (now != chosen && !pin->moved.exchange(true, std::memory_order_acq_rel)) {
-        const QString text = QStringLiteral("The sound server moved the stream off the audio device \"%1\" to \"%2\".")
-                                 .arg(QString::fromUtf8(chosen), QString::fromUtf8(now));
+        const QString text = QString(kMovedErrorStart)
+            + QStringLiteral("\"%1\" to \"%2\".").arg(QString::fromUtf8(chosen), QString::fromUtf8(now));
         GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND, text.toUtf8().constData());
         gst_element_post_message(sink, gst_message_new_error(GST_OBJECT(sink), error, "device moved"));
         g_error_free(error);
@@ -101,4 +102,9 @@ bool isSinkMovedOffDevice(GstElement* sink)
 {
     const auto* pin = sink ? static_cast<const DevicePin*>(g_object_get_data(G_OBJECT(sink), kPinKey)) : nullptr;
     return pin && pin->moved.load(std::memory_order_acquire);
+}
+
+bool isDeviceMovedError(const QString& text)
+{
+    return text.startsWith(kMovedErrorStart);
 }

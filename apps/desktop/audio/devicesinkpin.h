@@ -14,6 +14,7 @@
 #include <gst/gst.h>
 
 #include <QByteArray>
+#include <QString>
 
 // Remembers device (null: the default device, which the sink may follow anywhere) as the one
 // the sink must play on, and lifts a silence a move away put on it. Adds the sink pad's probes
@@ -22,3 +23,6 @@ void pinSinkToDevice(GstElement* sink, const QByteArray& device);
 
 // True while the sink is silent because its stream was moved off its device. Any thread.
 bool isSinkMovedOffDevice(GstElement* sink);
+
+// True for the text of the error a pinned sink posts when its stream was moved.
+bool isDeviceMovedError(const QString& text);

@@ -1,6 +1,7 @@
 #include "audio/devices/audiooutputcoordinator.h"
 
 #include "audio/audiooutputdevice.h"
+#include "audio/devicesinkpin.h"
 #include "playlist/playlistmodel.h"
 
 #include <QDebug>
@@ -203,6 +204,18 @@ void AudioOutputCoordinator::checkOutputs(bool success)
     const QList<AudioOutputDevice> devices = monitor->devices();
     const QString defaultId = monitor->defaultDeviceId();
 
+    // The sound server moved the ON AIR stream off its chosen device while the device is listed:
+    // moved by hand in the desktop's mixer, or reported only once the device was back (PipeWire
+    // tells a paused stream when it runs again). It opens there again rather than staying
+    // silent; a second move soon after is reported as a failure, so a server that insists does
+    // not make a loop of it.
+    const bool movedOffListedDevice = takenProgramError && isDeviceMovedError(*takenProgramError)
+        && !programId.isEmpty() && !findMissingAudioDevices(devices, defaultId, programId, QString()).programMissing;
+    const bool returnToMovedDevice =
+        movedOffListedDevice && !(sinceMovedBack.isValid() && sinceMovedBack.elapsed() < kMovedBackRepeatMs);
+    if (returnToMovedDevice)
+        follower->dismissLoss();
+
     const bool followerHandled =
         follower->handleDevicesRefreshed(devices, defaultId, {programId, followDefaultDevice()});
     if (follower->state() != ProgramAudioDeviceFollower::Idle) {
@@ -296,6 +309,16 @@ void AudioOutputCoordinator::checkOutputs(bool success)
         qInfo().noquote() << "AUDIO_DEVICE the sound server answers again; reopening the ON AIR audio output";
         if (outside.refreshProgramAudioOutput)
             outside.refreshProgramAudioOutput();
+    }
+
+    if (returnToMovedDevice) {
+        sinceMovedBack.start();
+        qInfo().noquote() << "AUDIO_DEVICE the ON AIR audio device" << programId
+                          << "is listed; reopening the ON AIR audio output on it";
+        if (outside.refreshProgramAudioOutput)
+            outside.refreshProgramAudioOutput();
+        lastFailureKey.clear();
+        return;
     }
 
     const bool outputFailed = !(outside.isProgramAudioOutputOpen && outside.isProgramAudioOutputOpen())

@@ -28,6 +28,7 @@
 
 #include "app/localizedtext.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -88,6 +89,9 @@ public:
     // While the ON AIR output is lost and the sound server lists nothing, the list is asked again
     // this often; the first list that succeeds reopens the output.
     static constexpr int kServerRetryMs = 1000;
+    // A stream moved off its listed ON AIR device is opened there again at most once in this
+    // time.
+    static constexpr int kMovedBackRepeatMs = 10000;
 
     template <class EditSession, class Playout, class Info>
     AudioOutputCoordinator(PlaylistModel* model, EditSession* edit, Playout* playout, Info* info,
@@ -164,6 +168,7 @@ private:
     bool shutDown = false;
     bool waitingForServer = false;
     bool serverRetryScheduled = false;
+    QElapsedTimer sinceMovedBack;
     Scheduler schedule;
 };
 

@@ -161,6 +161,12 @@ bool ProgramAudioDeviceFollower::handleDevicesRefreshed(const QList<AudioOutputD
     return true;
 }
 
+void ProgramAudioDeviceFollower::dismissLoss()
+{
+    if (state_ == DeviceLost)
+        state_ = Idle;
+}
+
 void ProgramAudioDeviceFollower::handleDeviceListFailed()
 {
     if (state_ == DeviceLost)

@@ -58,6 +58,9 @@ public:
                                 const ProgramOutputSettings& settings);
     // Every failed device list.
     void handleDeviceListFailed();
+    // The owner answers a waiting loss itself (its device is listed and opens again): nothing
+    // more to decide or recommend for it.
+    void dismissLoss();
 
     // Not Idle after handleDevicesRefreshed: still waiting; the owner asks for another list.
     State state() const { return state_; }

@@ -31,6 +31,8 @@ const QByteArray kABDefaultB =
 const QByteArray kABX = R"({"default":"sink-a","devices":[{"id":"sink-a","name":"Speakers"},{"id":"sink-b","name":"Headphones"},{"id":"sink-x","name":"Desk"}]})";
 const QByteArray kABNoDefault = R"({"devices":[{"id":"sink-a","name":"Speakers"},{"id":"sink-b","name":"Headphones"}]})";
 const QByteArray kOnlyB = R"({"default":"sink-b","devices":[{"id":"sink-b","name":"Headphones"}]})";
+const QByteArray kOnlyA = R"({"default":"sink-a","devices":[{"id":"sink-a","name":"Speakers"}]})";
+const QString kMovedToA = QStringLiteral("The sound server moved the stream off the audio device \"sink-b\" to \"sink-a\".");
 
 class FakeEditSession : public QObject
 {
@@ -446,6 +448,54 @@ private slots:
         // The server still lists its devices: no retry of a lost device.
         QVERIFY(!coordinator->isWaitingForSoundServer());
         QVERIFY(scheduled.isEmpty());
+    }
+
+    // The sound server moved the stream off the selected device: by hand while the device is
+    // listed (it opens there again, quietly), or because the device went away (a loss).
+    void aStreamMovedOffTheSelectedDevice_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("reopens");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("restarts");
+        QTest::newRow("device listed") << kAB << 1 << QStringList() << 0;
+        QTest::newRow("device gone") << kOnlyA << 0 << QStringList({"warning startup.program_output_missing|"}) << 1;
+    }
+
+    void aStreamMovedOffTheSelectedDevice()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(int, reopens);
+        QFETCH(QStringList, shown);
+        QFETCH(int, restarts);
+        QVERIFY(setProgramOutputDeviceId(QStringLiteral("sink-b")));
+        playout.current = QStringLiteral("sink-b");
+        create();
+        clearRecords();
+        QSignalSpy restart(coordinator.get(), &AudioOutputCoordinator::programAudioDeviceChanged);
+        answer(list);
+        playout.open = false;
+        playout.status = QStringLiteral("settings.output.failed");
+        listRun([this] { emit playout.programAudioOutputError(kMovedToA); });
+        QCOMPARE(playout.reopens, reopens);
+        QCOMPARE(info.shown(), shown);
+        QCOMPARE(restart.count(), restarts);
+        QCOMPARE(programOutputDeviceId(), QString("sink-b"));
+    }
+
+    // A server that moves the stream away again at once is not answered with a loop of reopens.
+    void aStreamMovedAgainAtOnceIsReported()
+    {
+        QVERIFY(setProgramOutputDeviceId(QStringLiteral("sink-b")));
+        playout.current = QStringLiteral("sink-b");
+        create();
+        clearRecords();
+        listRun([this] { emit playout.programAudioOutputError(kMovedToA); });
+        QCOMPARE(playout.reopens, 1);
+        QVERIFY(info.shown().isEmpty());
+        listRun([this] { emit playout.programAudioOutputError(kMovedToA); });
+        QCOMPARE(playout.reopens, 1);
+        QCOMPARE(info.shown(), QStringList({"warning audio.output.unavailable|" + kMovedToA}));
     }
 
     void anOnAirErrorOnADeviceThatVanishedFallsBack()
