@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string_view>
 
 using plovis::shortcutSettings::Action;
 using Operation = ControllerOperations::Action;
@@ -50,6 +52,27 @@ QString nativeKeyTexts(const QList<QKeySequence>& keys, const QString& separator
     for (const QKeySequence& key : keys)
         texts.append(key.toString(QKeySequence::NativeText));
     return texts.join(separator);
+}
+
+// The key that a US keyboard has at an X11 / Wayland key code (evdev code + 8): the letters and
+// the comma and full stop keys; 0 for any other key code.
+int usLatinKeyAt(quint32 keyCode)
+{
+#if defined(Q_OS_LINUX)
+    struct Row
+    {
+        quint32 first;
+        std::string_view keys;
+    };
+    static constexpr Row rows[] = {{24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM,."}};
+    for (const Row& row : rows) {
+        if (keyCode >= row.first && keyCode - row.first < row.keys.size())
+            return row.keys[keyCode - row.first];
+    }
+#else
+    Q_UNUSED(keyCode)
+#endif
+    return 0;
 }
 
 QJsonObject readStoredBindings()
@@ -236,6 +259,38 @@ ControllerShortcuts::Impl::Impl(QWidget* window, PlaylistShortcutView* playlistP
     updateShortcutsForFocus(QApplication::focusWidget());
 
     new ControllerVolumeInput(operations, window, this);
+    if (window)
+        qApp->installEventFilter(this);
+}
+
+bool ControllerShortcuts::Impl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // Qt looks for the Latin key of a non-Latin layout only in the other configured layouts: on a
+    // desk with a Cyrillic or Greek layout alone every letter shortcut came here unmatched. Such a
+    // key counts as the key a US keyboard has in its place. Latin layouts, accented Latin letters
+    // (AltGr on a Polish keyboard) and keys Qt already matched never get here or stay as they are.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int typed = key->key();
+    if (typed <= 0xff || typed > 0xffff || QChar(char16_t(typed)).script() == QChar::Script_Latin)
+        return false;
+    const int latin = usLatinKeyAt(key->nativeScanCode());
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!latin || !widget || !window || widget->window() != window || !window->isActiveWindow())
+        return false;
+    const QKeySequence wanted(
+        QKeyCombination(key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier), Qt::Key(latin)));
+    for (const QPointer<QShortcut>& shortcut : std::as_const(inputSensitiveShortcuts)) {
+        // A disabled shortcut means a text input has the focus: the letter is typed there.
+        if (!shortcut || !shortcut->isEnabled() || !shortcut->keys().contains(wanted))
+            continue;
+        key->accept();
+        if (shortcut->autoRepeat() || !key->isAutoRepeat())
+            emit shortcut->activated();
+        return true;
+    }
+    return false;
 }
 
 ControllerShortcuts::Impl::~Impl() = default;

@@ -38,6 +38,9 @@ public:
     QString keyText(CatalogAction action) const;
     void updateShortcutsForFocus(QWidget* focus);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     using Operation = ControllerOperations::Action;
 

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -179,6 +180,66 @@ private slots:
             QCOMPARE(request.arguments.at(i).metaType(), arguments.at(i).metaType());
             QCOMPARE(request.arguments.at(i), arguments.at(i));
         }
+    }
+
+    // A desk with a Cyrillic layout alone: X11 gives the Cyrillic letter and its key code, and no
+    // configured layout holds a Latin key that Qt could match instead.
+    void nonLatinLayoutKeepsLetterShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("keyCode");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QVariantList>("arguments");
+
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Ш on the I key") << 0x428 << none << 31 << int(Operation::EditSetIn) << QVariantList();
+        QTest::newRow("Alt+Щ on the O key") << 0x429 << alt << 32 << int(Operation::EditEndMode)
+                                            << QVariantList{QVariant::fromValue(PlaylistEndMode::Stop)};
+        QTest::newRow("Ctrl+Я on the Z key") << 0x42f << ctrl << 52 << int(Operation::PlaylistBulk)
+                                             << QVariantList{QVariant::fromValue(PlaylistBulkOperation::Undo)};
+        QTest::newRow("Ctrl+Alt+Ы on the S key") << 0x42b << (ctrl | alt) << 39 << int(Operation::OpenSettings)
+                                                 << QVariantList();
+        // A key without a shortcut on a US keyboard, and an accented Latin letter (a Polish
+        // keyboard's Ż on the Z key) request nothing.
+        QTest::newRow("Х on the bracket key") << 0x425 << none << 34 << -1 << QVariantList();
+        QTest::newRow("Ctrl+Ż on the Z key") << 0x17b << ctrl << 52 << -1 << QVariantList();
+    }
+
+    void nonLatinLayoutKeepsLetterShortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, keyCode);
+        QFETCH(int, expected);
+        QFETCH(QVariantList, arguments);
+
+        const QString text(QChar(char16_t(key)).toLower());
+        const auto mods = Qt::KeyboardModifiers(modifiers);
+        QVERIFY(!qt_sendShortcutOverrideEvent(list, 0, key, mods, text, false));
+        QKeyEvent press(QEvent::KeyPress, key, mods, quint32(keyCode), 0, 0, text);
+        QApplication::sendEvent(list, &press);
+        if (expected < 0) {
+            QCOMPARE(requests.size(), 0);
+            return;
+        }
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(int(requests.first().action), expected);
+        QCOMPARE(requests.first().source, QStringLiteral("Shortcut"));
+        QCOMPARE(requests.first().arguments, arguments);
+        QVERIFY(press.isAccepted());
+    }
+
+    void nonLatinLetterIsTypedIntoTextInput()
+    {
+        lineEdit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), lineEdit);
+        QKeyEvent press(QEvent::KeyPress, 0x428, Qt::NoModifier, 31, 0, 0, QStringLiteral("ш"));
+        QApplication::sendEvent(lineEdit, &press);
+        QCOMPARE(requests.size(), 0);
+        QCOMPARE(lineEdit->text(), QStringLiteral("ш"));
     }
 
     void heldKeyRequestsOnce()
