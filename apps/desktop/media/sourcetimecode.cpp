@@ -203,8 +203,9 @@ QString formatSmpteTimecode(qint64 ms, const plovis::SourceTimecodeInfo& info, b
     }
     const qint64 seconds = frames / nominal;
     const qint64 frame = frames % nominal;
+    const qint64 hours = includeStart ? (seconds / 3600) % 24 : seconds / 3600;
     return QStringLiteral("%1:%2:%3%4%5")
-        .arg(twoDigits((seconds / 3600) % 24), twoDigits((seconds / 60) % 60), twoDigits(seconds % 60),
+        .arg(twoDigits(hours), twoDigits((seconds / 60) % 60), twoDigits(seconds % 60),
              QString(separator), twoDigits(frame));
 }
 

@@ -71,8 +71,9 @@ void requestSourceTimecode(const QString& path, QObject* context, SourceTimecode
 // Waits until no lookup runs or waits (its answer is posted by then); false on time-out.
 bool waitForSourceTimecodeLookups(int timeoutMs);
 
-// "HH:MM:SS:FF" (";" before the frames for drop-frame 30 and 60 fps), hours wrapped at 24;
-// formatCentisecondTime without a usable rate.
+// "HH:MM:SS:FF" (";" before the frames for drop-frame 30 and 60 fps); formatCentisecondTime
+// without a usable rate. With the start included the text is a time of day, wrapped at 24 hours;
+// without it a counted time (ELAPSED, REMAIN) keeps all its hours.
 QString formatSmpteTimecode(qint64 ms, const plovis::SourceTimecodeInfo& info, bool includeStart);
 // "%1:%2:%3.%4" of hours (not wrapped), minutes, seconds and centiseconds; negatives as 0.
 QString formatCentisecondTime(qint64 ms);

@@ -251,6 +251,7 @@ bool EndModePlayout::runRepeat(const PlaylistItem& target)
     const qint64 inMs = loaded ? loaded->inPointMs : 0;
     context.onAir.stillClockEnded = false;
     context.onAir.takenDurationMs = -1;  // the other deck's own length, learnt by the next poll
+    context.onAir.takenFileBytes = -1;
     hooks.releaseStandby();
     if (context.model)
         context.model->clearCue();

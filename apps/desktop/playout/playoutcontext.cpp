@@ -2,6 +2,8 @@
 
 #include "playout/playoutbackend.h"
 
+#include <QFileInfo>
+
 bool PlayoutContext::isOnAirPlaying() const
 {
     return onAir.stillClock.isValid() ? onAir.stillClock.active : backend.isOnAirPlaying();
@@ -12,7 +14,16 @@ qint64 PlayoutContext::onAirDurationMs() const
     if (onAir.stillClock.isValid())
         return onAir.stillClock.end;
     const qint64 duration = backend.onAirDurationMs();
-    return onAir.takenDurationMs > 0 && duration > onAir.takenDurationMs ? onAir.takenDurationMs : duration;
+    // Only a longer length reaches the disk check: a normal clip never stats its file here.
+    if (onAir.takenDurationMs > 0 && duration > onAir.takenDurationMs && onAirFileGrew())
+        return onAir.takenDurationMs;
+    return duration;
+}
+
+bool PlayoutContext::onAirFileGrew() const
+{
+    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+    return loaded && onAir.takenFileBytes >= 0 && QFileInfo(loaded->filePath).size() > onAir.takenFileBytes;
 }
 
 qint64 PlayoutContext::onAirPositionMs() const

@@ -42,8 +42,11 @@ struct OnAirClipState
     int seekEchoPolls = 0;
     double playbackRate = 1.0;
     // The media length the clip went ON AIR with (-1 not known yet). A file still being written
-    // reports a length that grows as it plays; the pass keeps this one.
+    // reports a length that grows as it plays; the pass keeps this one. A file whose container
+    // only understated its length reports a longer one as it is read, and does not grow on disk:
+    // the file's size when the length was learnt tells the two apart.
     qint64 takenDurationMs = -1;
+    qint64 takenFileBytes = -1;
     // A parked still is being restored: PLAY follows once it is.
     bool resumePlayAfterRestore = false;
 };
@@ -61,6 +64,8 @@ struct PlayoutContext
     // taken with) and position, the still clock standing in for the deck.
     bool isOnAirPlaying() const;
     qint64 onAirDurationMs() const;
+    // The ON AIR file is larger on disk than when its length was learnt.
+    bool onAirFileGrew() const;
     qint64 onAirPositionMs() const;
     quint64 outputEpoch() const;
 };

@@ -378,9 +378,12 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
                                          && item.mediaType != PlaylistMediaType::StillImage);
 
     onAir.takenDurationMs = -1;
+    onAir.takenFileBytes = -1;
     const qint64 duration = onAir.stillClock.isValid() ? onAir.stillClock.end : backend->onAirDurationMs();
-    if (!onAir.stillClock.isValid() && duration > 0)
+    if (!onAir.stillClock.isValid() && duration > 0) {
         onAir.takenDurationMs = duration;
+        onAir.takenFileBytes = QFileInfo(shot.filePath).size();
+    }
     programPanel->setDurationMs(duration);
     programPanel->setPositionMs(shot.inPointMs);
     programPanel->setSeekRangeMarkers(shot.inPointMs, shot.outPointMs);
@@ -800,8 +803,10 @@ void ProgramPlayoutController::pollOnAir()
     // A MULTI row outside its main clip runs on its row clock while the deck stands still.
     programPanel->setPlaybackState(loaded != nullptr, isOnAirRunning());
     const qint64 deckDurationMs = onAir.stillClock.isValid() ? -1 : backend->onAirDurationMs();
-    if (loaded && onAir.takenDurationMs <= 0 && deckDurationMs > 0)
+    if (loaded && onAir.takenDurationMs <= 0 && deckDurationMs > 0) {
         onAir.takenDurationMs = deckDurationMs;
+        onAir.takenFileBytes = QFileInfo(loaded->filePath).size();
+    }
     const qint64 durationMs = onAirDurationMs();
     if (durationMs >= 0)
         programPanel->setDurationMs(durationMs);

@@ -233,6 +233,10 @@ private slots:
         QTest::newRow("start left out") << qint64(0) << 30 << 1 << false << qint64(108000) << false << "00:00:00:00";
         QTest::newRow("start wraps at 24 h") << qint64(0) << 30 << 1 << false << qint64(2592000) << true
                                              << "00:00:00:00";
+        QTest::newRow("counted time keeps its hours past a day") << qint64(107999000) << 25 << 1 << false << qint64(-1)
+                                                                << false << "29:59:59:00";
+        QTest::newRow("time of day wraps past a day") << qint64(107999000) << 25 << 1 << false << qint64(0) << true
+                                                      << "05:59:59:00";
         QTest::newRow("no rate") << qint64(3723456) << 0 << 1 << false << qint64(-1) << false << "01:02:03.45";
         QTest::newRow("negative den") << qint64(3723456) << 25 << -1 << false << qint64(-1) << false << "01:02:03.45";
         QTest::newRow("negative position") << qint64(-500) << 25 << 1 << false << qint64(-1) << false << "00:00:00:00";

@@ -202,20 +202,25 @@ void TestProgramEndModes::endModeTable()
 
 // A clip still being written, whose length grows as fast as it plays, ends at the length it
 // was taken with: REMAIN counts down with the clock and End Mode Next takes the next clip, or,
-// when that clip cannot be prepared, the picture stays there as at the end of a file.
+// when that clip cannot be prepared, the picture stays there as at the end of a file. A file
+// written out whose container understated its length (a live-written Matroska file) reports a
+// longer one only as it is read: it is not cut at the first length but plays to its own end.
 void TestProgramEndModes::growingClipEndsAtItsTakenLength_data()
 {
     QTest::addColumn<bool>("nextPrepares");
-    QTest::newRow("next clip taken") << true;
-    QTest::newRow("next clip broken") << false;
+    QTest::addColumn<bool>("writtenMeanwhile");
+    QTest::newRow("next clip taken") << true << true;
+    QTest::newRow("next clip broken") << false << true;
+    QTest::newRow("written out, length understated") << true << false;
 }
 
 void TestProgramEndModes::growingClipEndsAtItsTakenLength()
 {
     QFETCH(bool, nextPrepares);
+    QFETCH(bool, writtenMeanwhile);
     Rig rig;
     FakeCueOutcome growing = clipOfMs(3100);
-    growing.growthPerSecondMs = 1000;
+    growing.growthPerSecondMs = writtenMeanwhile ? 1000 : 500;
     rig.engine->scriptCue(growing);
     if (!nextPrepares) {
         FakeCueOutcome broken;
@@ -223,13 +228,28 @@ void TestProgramEndModes::growingClipEndsAtItsTakenLength()
         broken.message = QStringLiteral("qtdemux: no known streams");
         rig.engine->scriptCue(broken);
     }
+    const QString path = rig.model.item(rig.ids[0])->filePath;
     rig.takeOnAir(rig.ids[0]);
     LogCapture log;
     QList<qint64> remaining;
     const QString completion = QStringLiteral("AUTO PROGRAM completion item=%1 endMode=3").arg(rig.ids[0]);
     for (int step = 0; step < 20 && rig.model.onAirItemId() == rig.ids[0] && !log.contains(completion); ++step) {
+        if (writtenMeanwhile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(QByteArray(4096, 'x')), qint64(4096));
+        }
         rig.poll(500);
         remaining << rig.view->remainingMs;
+    }
+    if (!writtenMeanwhile) {
+        // The fake's length, growing at half its play rate, meets its position at 6200 ms.
+        const QList<LogCapture::Message> ends = log.matching(completion);
+        QCOMPARE(ends.size(), 1);
+        const qint64 endedAtMs = ends.first().text.section(QStringLiteral("positionMs="), 1).toLongLong();
+        QVERIFY2(endedAtMs >= 6200, qPrintable(ends.first().text));
+        QCOMPARE(rig.model.onAirItemId(), rig.ids[1]);
+        return;
     }
     QVERIFY2(remaining.size() >= 5, qPrintable(QString::number(remaining.size())));
     QCOMPARE(remaining.mid(0, 5), (QList<qint64>{2600, 2100, 1600, 1100, 600}));
