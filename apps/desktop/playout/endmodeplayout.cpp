@@ -252,6 +252,7 @@ bool EndModePlayout::runRepeat(const PlaylistItem& target)
     context.onAir.stillClockEnded = false;
     context.onAir.takenDurationMs = -1;  // the other deck's own length, learnt by the next poll
     context.onAir.takenFileBytes = -1;
+    context.onAir.fileGrew.reset();
     hooks.releaseStandby();
     if (context.model)
         context.model->clearCue();

@@ -22,8 +22,12 @@ qint64 PlayoutContext::onAirDurationMs() const
 
 bool PlayoutContext::onAirFileGrew() const
 {
-    const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
-    return loaded && onAir.takenFileBytes >= 0 && QFileInfo(loaded->filePath).size() > onAir.takenFileBytes;
+    if (!onAir.fileGrew) {
+        const DeckClipSnapshot* loaded = onAir.clip.loadedClip();
+        onAir.fileGrew =
+            loaded && onAir.takenFileBytes >= 0 && QFileInfo(loaded->filePath).size() > onAir.takenFileBytes;
+    }
+    return *onAir.fileGrew;
 }
 
 qint64 PlayoutContext::onAirPositionMs() const

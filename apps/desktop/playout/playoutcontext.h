@@ -47,6 +47,8 @@ struct OnAirClipState
     // the file's size when the length was learnt tells the two apart.
     qint64 takenDurationMs = -1;
     qint64 takenFileBytes = -1;
+    // Decided once a pass, the first time a longer length is reported: one look at the disk.
+    mutable std::optional<bool> fileGrew;
     // A parked still is being restored: PLAY follows once it is.
     bool resumePlayAfterRestore = false;
 };

@@ -379,6 +379,7 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
 
     onAir.takenDurationMs = -1;
     onAir.takenFileBytes = -1;
+    onAir.fileGrew.reset();
     const qint64 duration = onAir.stillClock.isValid() ? onAir.stillClock.end : backend->onAirDurationMs();
     if (!onAir.stillClock.isValid() && duration > 0) {
         onAir.takenDurationMs = duration;
@@ -806,6 +807,7 @@ void ProgramPlayoutController::pollOnAir()
     if (loaded && onAir.takenDurationMs <= 0 && deckDurationMs > 0) {
         onAir.takenDurationMs = deckDurationMs;
         onAir.takenFileBytes = QFileInfo(loaded->filePath).size();
+        onAir.fileGrew.reset();
     }
     const qint64 durationMs = onAirDurationMs();
     if (durationMs >= 0)
