@@ -28,6 +28,9 @@ constexpr const char* kVideoInputCaps =
     "GRAY16_LE, RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, GBR, GBR_10LE, GBR_12LE, GBRA, GBRA_10LE, "
     "GBRA_12LE }";
 
+// playbin's GST_PLAY_FLAG_NATIVE_VIDEO.
+constexpr guint kPlaybinNativeVideoFlag = 0x40;
+
 // The deck keeps the clock when decoding falls behind: the app sink drops frames more than this
 // past their display interval and sends QoS upstream, so the upload and the decoder skip late
 // frames instead of slowing the picture (and the end of the clip) down while the sound keeps
@@ -182,7 +185,13 @@ bool DeckSourceSession::build(int deckIndex, int width, int height, DeckBusHandl
         unrefObject(pipeline_);
         return false;
     }
-    g_object_set(pipeline_, "video-sink", video, "audio-sink", audio, nullptr);
+    // Native video: playbin's own converter would scale every picture to the app sink's size
+    // (letterboxed, square pixels) before the bin, leaving Fill nothing to crop and Stretch
+    // nothing to stretch.
+    guint flags = 0;
+    g_object_get(pipeline_, "flags", &flags, nullptr);
+    g_object_set(pipeline_, "flags", flags | kPlaybinNativeVideoFlag, "video-sink", video, "audio-sink", audio,
+                 nullptr);
     bus_ = gst_element_get_bus(pipeline_);
     busCallbacks_ = std::make_shared<BusCallbacks>();
     busCallbacks_->handler = handler;

@@ -2,7 +2,7 @@
 // swap chains): cue → ready at the first compositor frame, audio-only, offline and refused
 // cues, a fresh graph per file, the limit of four retired graphs, and the software retry after
 // a hardware decoder failure (exactly one, with the position kept); a picture beyond the
-// size limit refused from its header.
+// size limit refused from its header; the aspect modes as the delivered picture shows them.
 
 #include "programtestsupport.h"
 #include "videotestelements.h"
@@ -19,8 +19,12 @@
 #include "platform/swapchain/memoryswapchainsystem.h"
 #include "platform/swapchain/swapchain.h"
 
+#include <gst/video/video.h>
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +59,42 @@ DeckCueStatus pollUntilSettled(DeckSourceSession& deck)
     return status;
 }
 
+// The first picture that reaches the deck's app sink, copied on the streaming thread.
+struct FirstFrame
+{
+    QMutex lock;
+    QImage image;
+
+    static GstPadProbeReturn grab(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* self = static_cast<FirstFrame*>(data);
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        GstVideoInfo video;
+        const bool known = caps && gst_video_info_from_caps(&video, caps);
+        if (caps)
+            gst_caps_unref(caps);
+        GstVideoFrame frame;
+        if (!known || !gst_video_frame_map(&frame, &video, GST_PAD_PROBE_INFO_BUFFER(info), GST_MAP_READ))
+            return GST_PAD_PROBE_OK;
+        // BGRA in memory is QImage's ARGB32 on a little-endian machine.
+        const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), video.width, video.height,
+                          GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_ARGB32);
+        {
+            QMutexLocker locker(&self->lock);
+            if (self->image.isNull())
+                self->image = view.copy();
+        }
+        gst_video_frame_unmap(&frame);
+        return GST_PAD_PROBE_OK;
+    }
+
+    QImage take()
+    {
+        QMutexLocker locker(&lock);
+        return image;
+    }
+};
+
 } // namespace
 
 class DeckSourceSessionTest : public QObject
@@ -66,7 +106,7 @@ private:
     std::unique_ptr<QWindow> program_, monitor_;
     std::unique_ptr<ProgramGpuOutput> output_;
     QTemporaryDir folder_;
-    QString clipA_, clipB_, audio_;
+    QString clipA_, clipB_, audio_, fourThree_;
 
     std::unique_ptr<DeckSourceSession> builtDeck(int index = 0)
     {
@@ -106,6 +146,10 @@ private slots:
         media.durationMs = 3000;
         QVERIFY2(plovis::test::generateMediaFile(clipA_, media, &error), qPrintable(error));
         QVERIFY2(plovis::test::generateMediaFile(clipB_, media, &error), qPrintable(error));
+        fourThree_ = folder_.filePath(QStringLiteral("four-three.mkv"));
+        plovis::test::MediaSpec narrow = media;
+        narrow.width = 240;
+        QVERIFY2(plovis::test::generateMediaFile(fourThree_, narrow, &error), qPrintable(error));
         media.kind = plovis::test::MediaSpec::Kind::AudioOnly;
         QVERIFY2(plovis::test::generateMediaFile(audio_, media, &error), qPrintable(error));
     }
@@ -328,6 +372,46 @@ private slots:
         // The deck takes the next file as usual.
         deck->cue(fileCue(clipA_));
         QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        shutDown(deck);
+    }
+
+    void theAspectModeShapesTheDeliveredPicture_data()
+    {
+        QTest::addColumn<PlaylistAspectMode>("mode");
+        QTest::addColumn<bool>("edgesCovered");
+        QTest::newRow("fit: transparent side borders") << PlaylistAspectMode::Fit << false;
+        QTest::newRow("fill: cropped to the width") << PlaylistAspectMode::Fill << true;
+        QTest::newRow("stretch: drawn to the width") << PlaylistAspectMode::Stretch << true;
+    }
+
+    // A 4:3 clip in the 16:9 output. Fill and Stretch bring the pattern's bright left bar to the
+    // output's left edge; fitted, the edge stays a transparent border.
+    void theAspectModeShapesTheDeliveredPicture()
+    {
+        QFETCH(PlaylistAspectMode, mode);
+        QFETCH(bool, edgesCovered);
+        auto deck = builtDeck();
+        QVERIFY(deck);
+        FirstFrame first;
+        GstPad* pad = gst_element_get_static_pad(deck->appSink(), "sink");
+        QVERIFY(pad);
+        const gulong probe = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &FirstFrame::grab, &first, nullptr);
+        DeckCueRequest request = fileCue(fourThree_);
+        request.aspectMode = mode;
+        deck->cue(request);
+        QCOMPARE(pollUntilSettled(*deck).preparationState, DeckPreparationState::Ready);
+        gst_pad_remove_probe(pad, probe);
+        gst_object_unref(pad);
+        const QImage frame = first.take();
+        QCOMPARE(frame.size(), QSize(kWidth, kHeight));
+        QCOMPARE(qAlpha(frame.pixel(kWidth / 2, kHeight / 3)), 255);
+        const QRgb edge = frame.pixel(1, kHeight / 3);
+        if (edgesCovered) {
+            QCOMPARE(qAlpha(edge), 255);
+            QVERIFY2(qGray(edge) > 128, qPrintable(QString::number(edge, 16)));
+        } else {
+            QCOMPARE(qAlpha(edge), 0);
+        }
         shutDown(deck);
     }
 

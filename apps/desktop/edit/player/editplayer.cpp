@@ -25,6 +25,9 @@ namespace {
 constexpr int kLoadTimeoutMs = 10000;
 constexpr qint64 kMaxFrameGapNs = 33333333;  // the preview shows at most 30 frames a second
 constexpr guint kClearedPlaybinFlags = 0x4 | 0x8 | 0x80 | 0x100 | 0x200 | 0x400;
+// Native video: without it playbin scales the picture to the preview size itself, before the
+// bin's aspect crop and scaler, so Fill and Stretch would show the fitted picture.
+constexpr guint kNativeVideoFlag = 0x40;
 
 std::mutex retainedMutex;
 // Players whose final stop was not confirmed: a streaming thread may still reach their state.
@@ -142,7 +145,7 @@ void EditPlayer::Impl::build()
     }
     guint flags = 0;
     g_object_get(playbin, "flags", &flags, nullptr);
-    flags &= ~kClearedPlaybinFlags;
+    flags = (flags & ~kClearedPlaybinFlags) | kNativeVideoFlag;
     g_object_set(playbin, "flags", flags, "video-sink", videoBin, "audio-sink", audioBin, nullptr);
     bus = gst_element_get_bus(playbin);
     if (bus && audio.hasElements()) {

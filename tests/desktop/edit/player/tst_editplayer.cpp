@@ -1,6 +1,6 @@
 // The EDIT preview player on generated media: loading and bad media, transport, scans, frame
-// steps, meters, capture, the PFL generation, the software retry after a hardware decoder
-// failure, stops that do not finish, and release.
+// steps, meters, capture, the aspect modes, the PFL generation, the software retry after a
+// hardware decoder failure, stops that do not finish, and release.
 
 #include "edit/player/editplayer.h"
 #include "colourclip.h"
@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -661,6 +662,50 @@ private slots:
         QVERIFY(player->setAspectMode(2));
         QVERIFY(player->setAspectMode(2));
         QVERIFY(pollUntil(*player, matches));  // re-sought: still the frame at the position
+        finish(player);
+    }
+
+    void thePreviewShowsTheAspectMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("edgesCovered");
+        QTest::newRow("fit: side borders") << 0 << false;
+        QTest::newRow("stretch: drawn to the width") << 1 << true;
+        QTest::newRow("fill: cropped to the width") << 2 << true;
+    }
+
+    // A 4:3 clip in the 16:9 preview. Fill and Stretch bring the pattern's bright left bar to the
+    // preview's left edge; fitted, the edge stays a black border.
+    void thePreviewShowsTheAspectMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, edgesCovered);
+        const QString path = folder_.filePath(QStringLiteral("four-three.mkv"));
+        if (!QFileInfo::exists(path)) {
+            test::MediaSpec media;
+            media.kind = test::MediaSpec::Kind::VideoOnly;
+            media.width = 240;
+            QString error;
+            QVERIFY2(test::generateMediaFile(path, media, &error), qPrintable(error));
+        }
+        auto player = std::make_unique<EditPlayer>(window_.get());
+        QVERIFY(player->setAspectMode(mode));
+        QVERIFY(player->load(path));
+        QCOMPARE(settle(*player), 0);
+        QVERIFY(player->isReady());
+        QImage image;
+        QVERIFY(pollUntil(*player, [&] {
+            const auto capture = player->captureFrame();
+            image = capture ? capture() : QImage();
+            return !image.isNull();
+        }));
+        // A sixteenth in: inside a fitted border (an eighth), clear of the few columns the
+        // scaler's rounding may leave at a filled edge.
+        const int edge = qGray(image.pixel(image.width() / 16, image.height() / 3));
+        if (edgesCovered)
+            QVERIFY2(edge > 128, qPrintable(QString::number(edge)));
+        else
+            QVERIFY2(edge < 40, qPrintable(QString::number(edge)));
         finish(player);
     }
 
