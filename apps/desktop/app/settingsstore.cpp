@@ -247,14 +247,19 @@ QTimeZone timeSettingZone()
     return system.isValid() ? system : QTimeZone::utc();
 }
 
+bool syncSettingsChecked(QSettings& settings)
+{
+    settings.sync();
+    return settings.status() == QSettings::NoError && !restoreCutShortSettingsFile(settings.fileName());
+}
+
 bool writeSettingChecked(const QString& key, const QVariant& value)
 {
     const auto settings = openSettingsFile();
     if (settings->fileName().isEmpty())
         return false;
     settings->setValue(key, value);
-    settings->sync();
-    return settings->status() == QSettings::NoError && !restoreCutShortSettingsFile(settings->fileName());
+    return syncSettingsChecked(*settings);
 }
 
 bool writeSettingGuarded(const QString& key, const QVariant& value)

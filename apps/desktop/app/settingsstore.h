@@ -63,6 +63,10 @@ std::unique_ptr<QSettings> openSettingsFile();
 // for an unknown id.
 QTimeZone timeSettingZone();
 
+// Writes the store through: true only when it reports no error and its file was not cut short
+// (the last complete file is back then, and the write is lost). A status alone passes such a write.
+bool syncSettingsChecked(QSettings& settings);
+
 // Status-tested write: set, sync, true only when the store reports no error afterwards.
 bool writeSettingChecked(const QString& key, const QVariant& value);
 

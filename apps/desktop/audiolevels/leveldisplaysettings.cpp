@@ -122,8 +122,7 @@ bool saveLevelDisplaySettings(const LevelDisplaySettings& settings)
         store->setValue(kUnitKey, settings.unit);
         store->setValue(kAlignmentKey, settings.alignment);
         store->setValue(kSplKey, settings.splAtAlignment);
-        store->sync();
-        written = store->status() == QSettings::NoError;
+        written = syncSettingsChecked(*store);
     }
     plovis::LevelDisplayNotifier::instance().reload();
     return written;

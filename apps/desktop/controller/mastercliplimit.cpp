@@ -91,9 +91,8 @@ void MasterClipLimit::storeMasterClipLimit(bool enabled, double ceilingDb)
         const auto store = openSettingsFile();
         store->setValue(kEnabledKey, enabled);
         store->setValue(kCeilingKey, ceilingDb);
-        store->sync();
         // A store without a file (the settings file unusable) keeps nothing either.
-        if (store->fileName().isEmpty() || store->status() != QSettings::NoError) {
+        if (!syncSettingsChecked(*store) || store->fileName().isEmpty()) {
             const QString problem = settingsFileProblem();
             qCWarning(lcController).noquote()
                 << "AUDIO CLIP LIMIT not saved:" << (problem.isEmpty() ? settingsFilePath() : problem);

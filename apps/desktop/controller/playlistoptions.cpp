@@ -58,8 +58,7 @@ void PlaylistOptions::applyAutoNextToggle(bool enabled)
     {
         const auto store = openSettingsFile();
         store->setValue(kAutoSelectNextKey, enabled);
-        store->sync();
-        if (store->status() != QSettings::NoError)
+        if (!syncSettingsChecked(*store))
             qCWarning(lcController).noquote() << "Could not store" << kAutoSelectNextKey;
     }
     if (services_.playout)

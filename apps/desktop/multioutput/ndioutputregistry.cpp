@@ -217,8 +217,7 @@ bool writeNdiOutputs(QSettings& settings, const NdiOutputRegistry& registry)
         if (!anyOn)
             settings.setValue(composite, true);
     }
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return syncSettingsChecked(settings);
 }
 
 NdiOutputRegistry migrateNdiOutputs(QSettings& settings)

@@ -43,8 +43,7 @@ bool writeNetworkVideoSettings(const NetworkVideoSettings& settings)
         store->setValue(kKeyKey, settings.key);
         store->setValue(kAlphaKey, settings.alpha);
         store->setValue(kFillFormatKey, settings.fillPremultiplied ? kPremultiplied : QStringLiteral("straight"));
-        store->sync();
-        if (store->status() != QSettings::NoError)
+        if (!syncSettingsChecked(*store))
             return false;
     }
     applyNetworkVideoSettings(settings);

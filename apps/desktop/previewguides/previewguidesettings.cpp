@@ -56,8 +56,7 @@ bool writePreviewGuideSettings(QSettings& store, const PreviewGuideSettings& set
     store.setValue(kGuidesKey, settings.guides & kPreviewGuideAllMask);
     store.setValue(kCountersKey, settings.onAirCounters & kPreviewCounterAllMask);
     store.setValue(kAdaptiveKey, settings.adaptive);
-    store.sync();
-    return !store.fileName().isEmpty() && store.isWritable() && store.status() == QSettings::NoError;
+    return syncSettingsChecked(store) && !store.fileName().isEmpty() && store.isWritable();
 }
 
 bool writePreviewGuideSettings(const PreviewGuideSettings& settings)

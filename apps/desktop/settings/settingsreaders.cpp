@@ -27,8 +27,7 @@ auto readFromFile(Reader reader)
 // file) or a read-only one counts as failed before anything is written.
 bool syncWritten(QSettings& store)
 {
-    store.sync();
-    return !store.fileName().isEmpty() && store.isWritable() && store.status() == QSettings::NoError;
+    return syncSettingsChecked(store) && !store.fileName().isEmpty() && store.isWritable();
 }
 
 } // namespace

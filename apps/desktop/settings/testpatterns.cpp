@@ -1,5 +1,7 @@
 #include "settings/testpatterns.h"
 
+#include "app/settingsstore.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -83,14 +85,17 @@ bool writeTestPatternEntries(QSettings& settings, const QStringList& entries)
     const bool existed = settings.contains(key);
     const QVariant previous = settings.value(key);
     settings.setValue(key, entries);
-    settings.sync();
+    const bool synced = syncSettingsChecked(settings);
     bool fault = false;
     {
         QMutexLocker lock(&g_overrideMutex);
         fault = g_writeFault && g_writeFault();
     }
-    if (settings.status() == QSettings::NoError && !fault)
+    if (synced && !fault)
         return true;
+    // After a cut-short write the last complete file is back: it holds the previous list.
+    if (!synced && settings.status() == QSettings::NoError)
+        return false;
     if (existed)
         settings.setValue(key, previous);
     else

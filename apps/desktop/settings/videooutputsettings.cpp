@@ -1,5 +1,7 @@
 #include "settings/videooutputsettings.h"
 
+#include "app/settingsstore.h"
+
 #include <QSettings>
 #include <QVariant>
 
@@ -22,9 +24,11 @@ std::optional<QVariant> writeWithRollback(QSettings& settings, const QString& ke
         return std::nullopt;
     const QVariant previous = settings.value(key, fallback);
     settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    if (syncSettingsChecked(settings))
         return previous;
+    // After a cut-short write the last complete file is back: it holds the previous value.
+    if (settings.status() == QSettings::NoError)
+        return std::nullopt;
     settings.setValue(key, previous);
     settings.sync();
     return std::nullopt;

@@ -152,8 +152,7 @@ bool writeSwitcherControlSettings(QSettings& store, const SwitcherControlSetting
     store.setValue(QStringLiteral("switcher/rolandV8Hd/takeOnAirWhenProgramSelected"), s.v8TakeOnAirWhenProgramSelected);
     store.setValue(QStringLiteral("switcher/rolandV8Hd/ftbFollowsProgram"), s.v8FtbFollowsProgram);
     store.remove(QStringLiteral("switcher/atem"));
-    store.sync();
-    return store.status() == QSettings::NoError && sealedAll;
+    return syncSettingsChecked(store) && sealedAll;
 }
 
 SwitcherControlSettings loadSwitcherControlSettings()

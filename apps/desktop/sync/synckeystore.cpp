@@ -76,8 +76,7 @@ bool storeSyncKey(const SyncSecret& key, SyncKeyProtector& protector)
             return false;
         store->setValue(keyEntry(), blob.toBase64());
     }
-    store->sync();
-    return store->status() == QSettings::NoError;
+    return syncSettingsChecked(*store);
 }
 
 SyncSecret loadSyncKey(SyncKeyProtector& protector)

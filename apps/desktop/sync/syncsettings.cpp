@@ -79,8 +79,7 @@ bool saveSyncSettings(const SyncSettings& settings)
     if (store->fileName().isEmpty() || !store->isWritable())
         return false;
     writeSyncSettings(*store, settings);
-    store->sync();
-    return store->status() == QSettings::NoError;
+    return syncSettingsChecked(*store);
 }
 
 SyncTransferLimits syncTransferLimits(const SyncSettings& settings)

@@ -148,9 +148,11 @@ bool writeGpuPreferences(QSettings& settings, const GpuPreferences& preferences)
     const GpuPreferences previous = readGpuPreferences(settings);
     settings.setValue(QStringLiteral("video/gpuAdapterId"), preferences.adapterId);
     settings.setValue(QStringLiteral("video/softwareDecoding"), preferences.softwareDecoding);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    if (syncSettingsChecked(settings))
         return true;
+    // After a cut-short write the last complete file is back: it holds the previous choice.
+    if (settings.status() == QSettings::NoError)
+        return false;
     settings.setValue(QStringLiteral("video/gpuAdapterId"), previous.adapterId);
     settings.setValue(QStringLiteral("video/softwareDecoding"), previous.softwareDecoding);
     settings.sync();

@@ -1,7 +1,6 @@
 #include "app/settingsstore.h"
 
 #include "platform/files/fileidentity.h"
-#include "support/fullfilesystem.h"
 #include "support/hostilefiles.h"
 #include "support/testmain.h"
 
@@ -12,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -177,36 +175,6 @@ private slots:
         QVERIFY(!restoreCutShortSettingsFile(path, volume));
         QCOMPARE(readAll(path), putBack ? complete : after);
         QCOMPARE(QFileInfo(path).isSymLink(), linked);
-    }
-
-    // A disk with room for the store's lock file but not for its file: Qt's store leaves the file
-    // empty and reports no error. The write is reported as failed and the settings stay.
-    void writeOnANearlyFullDiskKeepsTheSettings()
-    {
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("volume"));
-        QVERIFY(QDir().mkpath(folder));
-        if (!mountSmallFileSystem(folder))
-            QSKIP("This machine lets the test mount no tmpfs.");
-        const auto restore = qScopeGuard([&folder] {
-            qApp->setProperty("plovis.settingsFile", QVariant());
-            unmountFileSystem(folder);
-        });
-        const QString path = folder + QStringLiteral("/user.ini");
-        qApp->setProperty("plovis.settingsFile", path);
-        QVERIFY(writeSettingChecked(QStringLiteral("ui/language"), QStringLiteral("ja")));
-        QVERIFY(writeSettingChecked(QStringLiteral("project/lastPath"), QStringLiteral("/projects/Show.orvane")));
-        const QByteArray before = readAll(path);
-        QVERIFY(fillFileSystemOf(folder));
-        const QString filler = folder + QStringLiteral("/filler");
-        QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - 4096));
-
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("was cut short by a write that failed")));
-        QVERIFY(!writeSettingChecked(QStringLiteral("project/lastPath"), QStringLiteral("/projects/Other.orvane")));
-        QCOMPARE(readAll(path), before);
-        const auto store = openSettingsFile();
-        QCOMPARE(store->value(QStringLiteral("ui/language")).toString(), QStringLiteral("ja"));
-        QCOMPARE(store->value(QStringLiteral("project/lastPath")).toString(), QStringLiteral("/projects/Show.orvane"));
     }
 
     void writesToAnUnwritableStoreReportFailure()

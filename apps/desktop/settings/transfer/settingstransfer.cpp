@@ -1,5 +1,6 @@
 #include "settings/transfer/settingstransfer.h"
 
+#include "app/settingsstore.h"
 #include "settings/settingsreaders.h"
 
 #include "midi/midicontrolconfig.h"
@@ -486,10 +487,13 @@ bool applySettingsSnapshot(QSettings& settings, const QJsonObject& incoming, Set
     writeMembers(settings, copy);
     if (sealed != sealedBefore.toMap())
         settings.setValue(sealedKey, sealed);
-    settings.sync();
+    const bool synced = syncSettingsChecked(settings);
     const bool injectedFault = applyFault() && applyFault()();
-    if (settings.status() == QSettings::NoError && !injectedFault)
+    if (synced && !injectedFault)
         return true;
+    // After a cut-short write the last complete file is back: it holds the previous settings.
+    if (!synced && settings.status() == QSettings::NoError)
+        return false;
 
     removeTransferManagedKeys(settings);
     for (const auto& [key, value] : kept)

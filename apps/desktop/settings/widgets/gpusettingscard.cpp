@@ -178,7 +178,7 @@ void GpuSettingsCard::changePlayoutPriority(bool prioritize)
         const auto store = openSettingsFile();
         if (!store->fileName().isEmpty()) {
             plovis::writePrioritizePlayout(*store, prioritize);
-            written = store->status() == QSettings::NoError;
+            written = syncSettingsChecked(*store);
         }
     }
     // A choice that cannot be kept is not applied either: the box goes back to the stored one.

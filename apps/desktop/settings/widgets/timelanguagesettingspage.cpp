@@ -161,8 +161,7 @@ void TimeLanguageSettingsPage::saveTimeSettings()
         store->setValue(QStringLiteral("time/remainingTotal"), after);
         store->setValue(QStringLiteral("time/fontFamily"), fontBox_->currentFont().family());
         store->setValue(QStringLiteral("time/fontSize"), sizeBox_->value());
-        store->sync();
-        ok = !store->fileName().isEmpty() && store->status() == QSettings::NoError;
+        ok = syncSettingsChecked(*store) && !store->fileName().isEmpty();
     }
     if (!ok) {
         timeStatus_->setText(qtTrId("settings.time.save_failed"));
