@@ -26,6 +26,7 @@
 #include "playout/widgets/programpanel.h"
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/padvideoframe.h"
 #include "support/privatepulseserver.h"
 #include "support/testmain.h"
 #include "video/dualdeckbackend.h"
@@ -472,13 +473,8 @@ private:
         auto* entering = static_cast<Entering*>(data);
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         entering->valid = false;
-        GstCaps* caps = gst_pad_get_current_caps(pad);
-        GstVideoInfo video;
-        const bool known = caps && gst_video_info_from_caps(&video, caps);
-        if (caps)
-            gst_caps_unref(caps);
         GstVideoFrame frame;
-        if (!known || !GST_BUFFER_PTS_IS_VALID(buffer) || !gst_video_frame_map(&frame, &video, buffer, GST_MAP_READ))
+        if (!GST_BUFFER_PTS_IS_VALID(buffer) || !plovis::test::mapPadVideoFrame(pad, buffer, &frame))
             return GST_PAD_PROBE_OK;
         const auto* row = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0))
             + std::size_t(GST_VIDEO_FRAME_HEIGHT(&frame) / 2) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);

@@ -188,8 +188,10 @@ private slots:
         QVERIFY(pair.bindAndStart(true));
         pair.relay->setBehaviour(pair.aToB, RelayBehaviour{.delayMs = 200});
         pair.relay->setBehaviour(pair.bToA, RelayBehaviour{.delayMs = 200});
-        // Wait for samples that saw the delay in both directions.
-        QVERIFY(QTest::qWaitFor([&] { return pair.a.pump->bestRttMs() >= 380; }, kWaitMs));
+        // Wait for samples that saw the delay in both directions, on both sides: each side's best
+        // sample may still be one taken while only one direction was delayed.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return pair.a.pump->bestRttMs() >= 380 && pair.b.pump->bestRttMs() >= 380; }, kWaitMs));
         QTest::qWait(600);
         QVERIFY(pair.a.losses().isEmpty() && pair.b.losses().isEmpty());
         for (PumpHost* host : {&pair.a, &pair.b}) {

@@ -9,6 +9,7 @@
 
 #include "support/logcapture.h"
 #include "support/mediagenerator.h"
+#include "support/padvideoframe.h"
 #include "support/picturefiles.h"
 #include "support/processmemory.h"
 #include "support/testmain.h"
@@ -68,17 +69,12 @@ struct FirstFrame
     static GstPadProbeReturn grab(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     {
         auto* self = static_cast<FirstFrame*>(data);
-        GstCaps* caps = gst_pad_get_current_caps(pad);
-        GstVideoInfo video;
-        const bool known = caps && gst_video_info_from_caps(&video, caps);
-        if (caps)
-            gst_caps_unref(caps);
         GstVideoFrame frame;
-        if (!known || !gst_video_frame_map(&frame, &video, GST_PAD_PROBE_INFO_BUFFER(info), GST_MAP_READ))
+        if (!plovis::test::mapPadVideoFrame(pad, GST_PAD_PROBE_INFO_BUFFER(info), &frame))
             return GST_PAD_PROBE_OK;
         // BGRA in memory is QImage's ARGB32 on a little-endian machine.
-        const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), video.width, video.height,
-                          GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_ARGB32);
+        const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
+                          GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_ARGB32);
         {
             QMutexLocker locker(&self->lock);
             if (self->image.isNull())
