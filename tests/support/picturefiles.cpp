@@ -9,6 +9,8 @@
 #include <array>
 #include <initializer_list>
 
+#include <zlib.h>
+
 namespace plovis::test {
 
 namespace {
@@ -161,6 +163,39 @@ QByteArray decodablePng(int width, int height)
     // Each row: filter byte 0 and width / 8 bytes of zero bits.
     const QByteArray rows(qsizetype(height) * (1 + (qsizetype(width) + 7) / 8), '\0');
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(rows, 9).mid(4))
+        + pngChunk("IEND", {});
+}
+
+QByteArray deepPng(int width, int height, QColor colour)
+{
+    const QByteArray header = be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x10\x02\x00\x00\x00", 5);
+    // One row (filter byte 0, then 16-bit big-endian red, green and blue), deflated as often as
+    // there are rows: the whole picture is never held uncompressed.
+    QByteArray row(1, '\0');
+    for (int x = 0; x < width; ++x)
+        for (const int sample : {colour.red(), colour.green(), colour.blue()})
+            row.append(char(sample)).append(char(sample));
+    z_stream stream{};
+    if (deflateInit(&stream, 6) != Z_OK)
+        return {};
+    QByteArray compressed;
+    std::array<char, 65536> out{};
+    const auto pump = [&](int flush) {
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            compressed.append(out.data(), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    for (int y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = uInt(row.size());
+        pump(Z_NO_FLUSH);
+    }
+    pump(Z_FINISH);
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
         + pngChunk("IEND", {});
 }
 

@@ -5,6 +5,7 @@
 // stated size, which is what the size limit keeps from happening.
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,10 @@ QByteArray pictureWithStatedSize(const QString& format, int width, int height);
 // A 1-bit grey PNG with all its rows (zeros, a few bytes per thousand pixels): a decoder really
 // writes width x height bytes for it.
 QByteArray decodablePng(int width, int height);
+
+// A 16-bit RGB PNG of one colour with all its rows, a few bytes per thousand pixels on disk:
+// Qt decodes it whole at 8 bytes a pixel before scaling it.
+QByteArray deepPng(int width, int height, QColor colour);
 
 // An SVG document of a few hundred bytes whose root element states width x height, after
 // `leadingBlanks` spaces (a sniffer then calls it plain text). The root's attributes are

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -311,6 +312,20 @@ void readDecodedStreamFacts(GstElement* pipeline, GstElement* source, bool wantF
     result.audioChannels = std::max(channels, 0);
     if (wantFrameRate)
         result.frameRateText = rateText;
+}
+
+// Qt decodes some pictures whole before it scales them (16-bit PNGs into 8 bytes a pixel), and
+// its default limit of 128 MiB refuses a 16-bit photo of 24 megapixels that the players show.
+// Every picture read here has had its header checked against the players' limit first, so the
+// limit becomes what the largest of them takes at 8 bytes a pixel.
+void allowWholePictureDecodes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int mebibytes = int(plovis::kMaxPicturePixels * 8 / (1024 * 1024));
+        if (QImageReader::allocationLimit() < mebibytes)
+            QImageReader::setAllocationLimit(mebibytes);
+    });
 }
 
 QImage letterboxed(const QImage& picture, QSize size)
@@ -816,6 +831,7 @@ QImage extractCoverArt(const GstTagList* tags, QSize size)
             qint64(reported.width()) * reported.height() > kMaxCoverPixels)
             continue;
         reader.setScaledSize(reported.scaled(size * 2, Qt::KeepAspectRatio));
+        allowWholePictureDecodes();
         const QImage image = reader.read();
         if (!image.isNull())
             return letterboxed(image, size);
@@ -880,6 +896,7 @@ MediaThumbnailResult buildStillThumbnail(const QString& filePath, QSize size, co
     const QSize reported = reader.size();
     if (reported.isValid())
         reader.setScaledSize(reported.scaled(size * 2, Qt::KeepAspectRatio));
+    allowWholePictureDecodes();
     const QImage image = reader.read();
     if (image.isNull()) {
         const QString text = reader.errorString();

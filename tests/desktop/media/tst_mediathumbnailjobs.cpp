@@ -410,6 +410,30 @@ private slots:
         QCOMPARE(result.image.pixelColor(2, 68), QColor(Qt::black));
     }
 
+    // A 16-bit picture within the players' limit gets its thumbnail, though Qt decodes it whole
+    // at 8 bytes a pixel (more than its default limit of 128 MiB).
+    void deepStill_data()
+    {
+        QTest::addColumn<QSize>("pictureSize");
+        QTest::newRow("24 megapixel photo") << QSize(6000, 4000);
+        QTest::newRow("largest the players show") << QSize(8192, 8192);
+    }
+    void deepStill()
+    {
+        QFETCH(QSize, pictureSize);
+        QVERIFY(plovis::pictureSizeAllowed(pictureSize));
+        const QString png = path("deep.png");
+        QFile out(png);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(plovis::test::deepPng(pictureSize.width(), pictureSize.height(), QColor(255, 0, 0))) > 0);
+        out.close();
+        const MediaThumbnailResult result = makeThumbnail(png, 3, std::nullopt, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        QCOMPARE(result.videoSize, pictureSize);
+        QCOMPARE(centre(result), QColor(255, 0, 0));
+    }
+
     void badFiles_data()
     {
         QTest::addColumn<QString>("file");
