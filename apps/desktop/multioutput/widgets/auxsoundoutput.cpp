@@ -64,6 +64,21 @@ QString withoutQuotes(QString text)
     return text.remove(QLatin1Char('"'));
 }
 
+// The pipeline's own warning that its configured latency is below the one its sink now reports:
+// the latency job set it before the sink had connected and sets it again on the LATENCY message
+// that follows. It says nothing about the device.
+bool isOwnLatencyWarning(GstMessage* message, GstElement* pipeline)
+{
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_WARNING || GST_MESSAGE_SRC(message) != GST_OBJECT(pipeline))
+        return false;
+    GError* error = nullptr;
+    gst_message_parse_warning(message, &error, nullptr);
+    const bool clock = error && g_error_matches(error, GST_CORE_ERROR, GST_CORE_ERROR_CLOCK);
+    if (error)
+        g_error_free(error);
+    return clock;
+}
+
 } // namespace
 
 void setAuxAudioSinkFactoryForTesting(const QByteArray& factory)
@@ -195,7 +210,8 @@ void AuxSoundOutput::pollAudioBus()
     bool failed = false;
     while (GstMessage* message = gst_bus_pop(bus)) {
         const GstMessageType type = GST_MESSAGE_TYPE(message);
-        if ((type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) && !failed) {
+        if ((type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) && !failed
+            && !isOwnLatencyWarning(message, audioOutput)) {
             failure = auxBusMessageText(message, QStringLiteral("audio device"));
             failed = true;
         } else if (type == GST_MESSAGE_LATENCY) {

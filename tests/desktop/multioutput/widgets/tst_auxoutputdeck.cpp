@@ -98,6 +98,8 @@ private slots:
     void fadeAndMuteSetTheVolume();
     void failedChosenDeviceFallsBackAndReturns();
     void failedChosenDeviceStaysSilentWithoutFallback();
+    void onlyDeviceMessagesCountAsFailures_data();
+    void onlyDeviceMessagesCountAsFailures();
     void outputLatencyIsMeasured();
     void latencyRequestsDuringAJobMergeIntoOneRerun();
     void soundServerDeviceFallsBackAndReturns();
@@ -655,6 +657,51 @@ void TestAuxOutputDeck::failedChosenDeviceStaysSilentWithoutFallback()
     plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString&) { return true; });
     QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("(was silent)")); }, kWaitMs));
     QVERIFY(!p->sound.audioSilenced);
+}
+
+void TestAuxOutputDeck::onlyDeviceMessagesCountAsFailures_data()
+{
+    QTest::addColumn<bool>("fromSink");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<int>("domain");  // 0 core, 1 resource
+    QTest::addColumn<bool>("failure");
+    // The latency job may set a latency below the one the sink reports once connected (a sound
+    // server with a long buffer); the pipeline warns and the next job mends it.
+    QTest::newRow("pipeline's latency warning") << false << false << 0 << false;
+    QTest::newRow("pipeline's clock error") << false << true << 0 << true;
+    QTest::newRow("sink's clock warning") << true << false << 0 << true;
+    QTest::newRow("sink's device warning") << true << false << 1 << true;
+}
+
+void TestAuxOutputDeck::onlyDeviceMessagesCountAsFailures()
+{
+    QFETCH(bool, fromSink);
+    QFETCH(bool, error);
+    QFETCH(int, domain);
+    QFETCH(bool, failure);
+    plovis::test::setRefusedTestDevices({});
+    AuxOutputDeck deck(0);
+    AuxOutputConfig config = deckConfig();
+    config.audioEnabled = true;
+    config.audioDeviceId = QStringLiteral("desk");
+    deck.configure(config);
+    QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+    AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
+    QVERIFY(QTest::qWaitFor([&] { return p->sound.audioOutput && deck.outputLatencyMs() > 0; }, kWaitMs));
+    QVERIFY(!p->sound.audioReopenPending && !p->sound.audioSilenced && !p->sound.onDefaultDevice);
+
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(p->sound.audioOutput), "aux-audio-sink");
+    QVERIFY(sink);
+    GstObject* source = fromSink ? GST_OBJECT(sink) : GST_OBJECT(p->sound.audioOutput);
+    GError* gerror = domain == 0 ? g_error_new_literal(GST_CORE_ERROR, GST_CORE_ERROR_CLOCK, "clock")
+                                 : g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_WRITE, "gone");
+    GstMessage* message = error ? gst_message_new_error(source, gerror, "test")
+                                : gst_message_new_warning(source, gerror, "test");
+    g_error_free(gerror);
+    gst_element_post_message(fromSink ? sink : p->sound.audioOutput, message);
+    gst_object_unref(sink);
+    p->sound.pollAudioBus();
+    QCOMPARE(p->sound.audioReopenPending, failure);
 }
 
 void TestAuxOutputDeck::outputLatencyIsMeasured()
