@@ -43,6 +43,15 @@ AuxOutputConfig deckConfig(const QString& screen = QString::fromLatin1(kNoOutput
     return config;
 }
 
+// An output whose deck sound plays on the device (empty: the default device).
+AuxOutputConfig soundConfig(const QString& device)
+{
+    AuxOutputConfig config = deckConfig();
+    config.audioEnabled = true;
+    config.audioDeviceId = device;
+    return config;
+}
+
 bool waitForState(AuxOutputDeck& deck, State state, int timeoutMs = kWaitMs)
 {
     return QTest::qWaitFor([&] { return deck.state() == state; }, timeoutMs);
@@ -569,9 +578,7 @@ void TestAuxOutputDeck::pausedOutputKeepsSendingAndScalingKeepsPipelines()
 void TestAuxOutputDeck::fadeAndMuteSetTheVolume()
 {
     AuxOutputDeck deck(0);
-    AuxOutputConfig config = deckConfig();
-    config.audioEnabled = true;
-    deck.configure(config);
+    deck.configure(soundConfig(QString()));
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
     QVERIFY(p->sound.audioOutput);
@@ -610,10 +617,7 @@ void TestAuxOutputDeck::failedChosenDeviceFallsBackAndReturns()
     plovis::setAuxAudioDeviceActiveCheckForTesting([](const QString&) { return false; });
     plovis::test::LogCapture log;
     AuxOutputDeck deck(0);
-    AuxOutputConfig config = deckConfig();
-    config.audioEnabled = true;
-    config.audioDeviceId = QStringLiteral("de\"sk");  // quotes are dropped
-    deck.configure(config);
+    deck.configure(soundConfig(QStringLiteral("de\"sk")));  // quotes are dropped
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("audio reopened on the default device")); },
                             kWaitMs));
@@ -642,10 +646,7 @@ void TestAuxOutputDeck::failedChosenDeviceStaysSilentWithoutFallback()
     plovis::test::LogCapture log;
     AuxOutputDeck deck(0);
     deck.followDefaultCheck = [] { return false; };
-    AuxOutputConfig config = deckConfig();
-    config.audioEnabled = true;
-    config.audioDeviceId = QStringLiteral("desk");
-    deck.configure(config);
+    deck.configure(soundConfig(QStringLiteral("desk")));
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
     QVERIFY(QTest::qWaitFor([&] { return p->sound.audioSilenced; }, kWaitMs));
@@ -681,10 +682,7 @@ void TestAuxOutputDeck::onlyDeviceMessagesCountAsFailures()
     QFETCH(bool, failure);
     plovis::test::setRefusedTestDevices({});
     AuxOutputDeck deck(0);
-    AuxOutputConfig config = deckConfig();
-    config.audioEnabled = true;
-    config.audioDeviceId = QStringLiteral("desk");
-    deck.configure(config);
+    deck.configure(soundConfig(QStringLiteral("desk")));
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
     QVERIFY(QTest::qWaitFor([&] { return p->sound.audioOutput && deck.outputLatencyMs() > 0; }, kWaitMs));
@@ -707,9 +705,7 @@ void TestAuxOutputDeck::onlyDeviceMessagesCountAsFailures()
 void TestAuxOutputDeck::outputLatencyIsMeasured()
 {
     AuxOutputDeck deck(0);
-    AuxOutputConfig config = deckConfig();
-    config.audioEnabled = true;
-    deck.configure(config);
+    deck.configure(soundConfig(QString()));
     QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
     AuxOutputDeckPrivate* p = AuxOutputDeckPrivate::of(&deck);
     // Both outputs run with the same latency, the one the deck reports. A later measurement (a
@@ -797,10 +793,7 @@ void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
     plovis::test::LogCapture log;
     {
         AuxOutputDeck deck(0);
-        AuxOutputConfig config = deckConfig();
-        config.audioEnabled = true;
-        config.audioDeviceId = chosen;  // not there yet
-        deck.configure(config);
+        deck.configure(soundConfig(chosen));  // not there yet
         QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
         QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("audio reopened on the default device")); },
                                 kWaitMs));
