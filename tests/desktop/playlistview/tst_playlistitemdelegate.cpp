@@ -285,6 +285,46 @@ private slots:
         QCOMPARE(image.pixelColor(thumbnailCorner), QColor(0xc6, 0x28, 0x28));
     }
 
+    // A name that holds line breaks (pasted from a run sheet, read from a project) keeps to the
+    // title's one line: it looks as the same name with spaces.
+    void lineBreaksInTheNameDrawAsSpaces_data()
+    {
+        QTest::addColumn<bool>("tiles");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spaced");
+        const struct {
+            const char* row;
+            QString name;
+            QString spaced;
+        } names[] = {
+            {"line feed", QStringLiteral("Part A\nPart B"), QStringLiteral("Part A Part B")},
+            {"carriage return and line feed", QStringLiteral("Part A\r\nPart B"), QStringLiteral("Part A  Part B")},
+            {"trailing line feed", QStringLiteral("Opening Titles\n"), QStringLiteral("Opening Titles ")},
+            {"line separator", QStringLiteral("Part A\u2028Part B"), QStringLiteral("Part A Part B")},
+            {"paragraph separator", QStringLiteral("Part A\u2029Part B"), QStringLiteral("Part A Part B")},
+            {"long with line feeds", QString(QStringLiteral("Segment\n")).repeated(40),
+             QString(QStringLiteral("Segment ")).repeated(40)},
+        };
+        for (const bool tiles : {false, true}) {
+            for (const auto& entry : names)
+                QTest::addRow("%s %s", tiles ? "tile" : "list", entry.row) << tiles << entry.name << entry.spaced;
+        }
+    }
+
+    void lineBreaksInTheNameDrawAsSpaces()
+    {
+        QFETCH(bool, tiles);
+        QFETCH(QString, name);
+        QFETCH(QString, spaced);
+        DelegateTestView view(tiles);
+        const QSize size = tiles ? QSize(150, 120) : QSize(760, 103);
+        QListWidgetItem* broken = plovis::test::addClip(view.list, ClipLook{});
+        broken->setData(DisplayNameRole, name);
+        QListWidgetItem* oneLine = plovis::test::addClip(view.list, ClipLook{});
+        oneLine->setData(DisplayNameRole, spaced);
+        QCOMPARE(view.paint(broken, size, false, kMargin), view.paint(oneLine, size, false, kMargin));
+    }
+
     void loadingRaisesTheRepaintRequest()
     {
         DelegateTestView view;

@@ -57,6 +57,17 @@ const QColor kSameStandbyBadge(0xb8, 0x74, 0x1a);
 const QColor kEditBadge(0x37, 0x7c, 0x43);
 const QColor kOutputLabelBadge(0x1d, 0x83, 0x78);
 
+// A clip's name keeps to its title's one line: drawText would stack the lines of a name with
+// line breaks (pasted from a run sheet, read from a project) over the fact rows.
+QString singleLineName(QString name)
+{
+    for (QChar& c : name) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return name;
+}
+
 QFont derivedFont(QFont font, int pixelSize, bool bold = true)
 {
     if (bold)
@@ -405,7 +416,8 @@ void paintListRow(QPainter* painter, const QStyleOptionViewItem& option, const Q
     const QFont titleFont = derivedFont(itemFont, F(14));
     painter->setFont(titleFont);
     painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(index.data(DisplayNameRole).toString(), Qt::ElideMiddle, title.width()));
+                      QFontMetrics(titleFont).elidedText(singleLineName(index.data(DisplayNameRole).toString()),
+                                                         Qt::ElideMiddle, title.width()));
 
     const LabeledValuesContext lines{painter,     facts,    lineHeight, columns.widths[0], columns.widths[1],
                                      columns.spacing, factFonts.label, state.tertiary, factFonts.time,
@@ -463,8 +475,8 @@ void paintTile(QPainter* painter, const QModelIndex& index, const RowState& stat
     painter->setFont(titleFont);
     painter->setPen(state.text);
     painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(index.data(DisplayNameRole).toString(), Qt::ElideMiddle,
-                                                         std::max(0, title.width())));
+                      QFontMetrics(titleFont).elidedText(singleLineName(index.data(DisplayNameRole).toString()),
+                                                         Qt::ElideMiddle, std::max(0, title.width())));
     if (index.data(SeparatorBelowRole).toBool()) {
         painter->setPen(QPen(withAlpha(state.text, 190), S(2), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
         painter->drawLine(QPoint(r.left() + S(6), r.bottom() - 1), QPoint(r.right() - S(6), r.bottom() - 1));
