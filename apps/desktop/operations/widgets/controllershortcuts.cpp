@@ -75,6 +75,20 @@ int usLatinKeyAt(quint32 keyCode)
     return 0;
 }
 
+// A drop-down list of the window closes on Return, Enter or Escape while Qt is still asking it
+// whether the key is a shortcut; Qt then asks the closed list again, and the window's TAKE or
+// OFF AIR took the key that chose or dismissed an entry. A key arriving at a closed popup of the
+// window was that popup's.
+bool isClosedPopupOf(QObject* watched, const QWidget* window)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !window)
+        return false;
+    const QWidget* top = widget->window();
+    return top->windowType() == Qt::Popup && !top->isVisible() && top->parentWidget()
+           && top->parentWidget()->window() == window;
+}
+
 QJsonObject readStoredBindings()
 {
     std::unique_ptr<QSettings> settings = openSettingsFile();
@@ -265,7 +279,14 @@ ControllerShortcuts::Impl::Impl(QWidget* window, PlaylistShortcutView* playlistP
 
 bool ControllerShortcuts::Impl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    if (isClosedPopupOf(watched, window)) {
+        event->accept();
+        return true;
+    }
+    if (type != QEvent::KeyPress)
         return false;
     // Qt looks for the Latin key of a non-Latin layout only in the other configured layouts: on a
     // desk with a Cyrillic or Greek layout alone every letter shortcut came here unmatched. Such a

@@ -8,7 +8,9 @@
 
 #include "support/testmain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -354,6 +357,52 @@ private slots:
         QTest::keyClick(dialogList, Qt::Key_Return);
         QTest::keyClick(dialogList, Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(requests.size(), 0);
+    }
+
+    // A drop-down list closes on Return, Enter or Escape while Qt is still asking whether the key
+    // is a shortcut; the key is the list's, not TAKE's or OFF AIR's.
+    void keyClosingDropDownListRequestsNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("activations");
+
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 1;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << 1;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0 << 0;
+    }
+
+    void keyClosingDropDownListRequestsNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, chosen);
+        QFETCH(int, activations);
+
+        programPanel->setPlaybackState(false, false);
+        auto* combo = new QComboBox(window.get());
+        combo->addItems({QStringLiteral("Fit"), QStringLiteral("Stretch"), QStringLiteral("Fill")});
+        window->layout()->addWidget(combo);
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        QTRY_COMPARE(QApplication::activePopupWidget(), popup);
+        combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+        QSignalSpy activated(combo, &QComboBox::activated);
+
+        // Through the popup's own window, as the desk delivers the key.
+        QTest::keyClick(popup->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(combo->currentIndex(), chosen);
+        QCOMPARE(activated.size(), activations);
+        QCOMPARE(requests.size(), 0);
+
+        // The next key in the window is a shortcut again.
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().action, Operation::TakeSelectedOnAir);
     }
 
     void labelsAndTooltips()
