@@ -13,6 +13,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -247,6 +248,36 @@ private slots:
         QMimeData text;
         text.setText(QStringLiteral("hello"));
         QVERIFY(!dropOn(f.list.viewport(), f.centreOf(0), &text));
+    }
+
+    // Other programs name files of this machine with or without a host; a file of another
+    // machine or a path without a folder is no file here.
+    void droppedFileUrls_data()
+    {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<QStringList>("files");
+        const QStringList a{QStringLiteral("/media/a b.mp4")};
+        QTest::newRow("no host") << QByteArray("file:///media/a%20b.mp4\r\n") << a;
+        QTest::newRow("localhost") << QByteArray("file://localhost/media/a%20b.mp4\r\n") << a;
+        QTest::newRow("LOCALHOST") << QByteArray("file://LOCALHOST/media/a%20b.mp4\r\n") << a;
+        QTest::newRow("this machine")
+            << ("file://" + QUrl::toAce(QSysInfo::machineHostName()) + "/media/a%20b.mp4\r\n") << a;
+        QTest::newRow("other machine") << QByteArray("file://otherhost.invalid/media/a%20b.mp4\r\n") << QStringList();
+        QTest::newRow("relative") << QByteArray("file:media/a%20b.mp4\r\n") << QStringList();
+        QTest::newRow("mixed")
+            << QByteArray("file://otherhost.invalid/media/x.mp4\r\nfile://localhost/media/a%20b.mp4\r\n") << a;
+    }
+
+    void droppedFileUrls()
+    {
+        QFETCH(QByteArray, uriList);
+        QFETCH(QStringList, files);
+        ListFixture f;
+        foreignDrag = true;
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        QCOMPARE(dropOn(f.list.viewport(), f.centreOf(0), &data), !files.isEmpty());
+        QCOMPARE(f.droppedFiles, files);
     }
 
     void onAirGestures()
