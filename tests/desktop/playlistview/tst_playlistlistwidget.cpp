@@ -106,6 +106,23 @@ bool dropOn(QWidget* target, const QPoint& pos, const QMimeData* data, Qt::Keybo
 
 Qt::DropAction lastAction = Qt::IgnoreAction;
 
+// Counts how often a drop target asks for the URLs: for another program's drag each question is
+// a round trip to that program.
+class CountingUrlData : public QMimeData
+{
+public:
+    mutable int urlAsks = 0;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        if (format == QLatin1String("text/uri-list"))
+            ++urlAsks;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+
 } // namespace
 
 class TestPlaylistListWidget : public QObject
@@ -278,6 +295,42 @@ private slots:
         data.setData(QStringLiteral("text/uri-list"), uriList);
         QCOMPARE(dropOn(f.list.viewport(), f.centreOf(0), &data), !files.isEmpty());
         QCOMPARE(f.droppedFiles, files);
+    }
+
+    // A foreign drag's URLs are asked for when it enters, not again on every move.
+    void foreignUrlsAskedOncePerDrag_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("local file") << QStringLiteral("file:///media/a.mp4") << true;
+        QTest::newRow("web address") << QStringLiteral("https://example.invalid/a.mp4") << false;
+    }
+
+    void foreignUrlsAskedOncePerDrag()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        ListFixture f;
+        foreignDrag = true;
+        CountingUrlData data;
+        data.setUrls({QUrl(url)});
+        data.urlAsks = 0;
+        QWidget* viewport = f.list.viewport();
+        QDragEnterEvent enter(f.centreOf(0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        for (int row = 1; row < 4; ++row) {
+            QDragMoveEvent move(f.centreOf(row), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            QCOMPARE(move.isAccepted(), accepted);
+        }
+        QCOMPARE(data.urlAsks, 1);
+        if (!accepted)
+            return;
+        QDropEvent drop(f.centreOf(3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(f.droppedFiles, QStringList{QStringLiteral("/media/a.mp4")});
     }
 
     void onAirGestures()
