@@ -1,7 +1,9 @@
 #include "media/playlistitemmime.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <limits>
@@ -47,14 +49,43 @@ quint64 playlistItemIdFromMime(const QMimeData* data)
     return playlistItemIdFromPayload(data->data(QString::fromLatin1(kPlaylistItemMimeType)));
 }
 
+namespace {
+
+// The path of a file URL that names a file of this machine, else empty. The host may be left out
+// or be "localhost" or this machine's name: file managers that follow the drag protocol to the
+// letter send the latter. Qt would keep any host as "//host/path", which here is no such file
+// (or, once cleaned, another one).
+QString localPathOf(QUrl url)
+{
+    if (!url.isLocalFile())
+        return {};
+    const QString host = url.host();
+    if (!host.isEmpty()) {
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0
+            && host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0) {
+#if defined(Q_OS_WIN)
+            return url.toLocalFile(); // a share of another machine
+#else
+            return {};
+#endif
+        }
+        url.setHost(QString());
+    }
+    const QString path = url.toLocalFile();
+    // "file:name" has no folder of its own; it is not taken as relative to this program's.
+    return QDir::isAbsolutePath(path) ? path : QString();
+}
+
+} // namespace
+
 QStringList localFilesFromMime(const QMimeData* data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+        if (const QString path = localPathOf(url); !path.isEmpty())
+            paths.append(path);
     }
     return paths;
 }

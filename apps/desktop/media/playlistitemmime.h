@@ -25,7 +25,8 @@ bool hasPlaylistItemFormat(const QMimeData* data);
 // decimal digits that fit in 64 bits (no sign, no blanks).
 quint64 playlistItemIdFromMime(const QMimeData* data);
 quint64 playlistItemIdFromPayload(const QByteArray& payload);
-// The local path of every URL that is a local file, in order; other URLs are skipped.
+// The local path of every URL that is a file of this machine (no host, "localhost" or this
+// machine's name; an absolute path), in order; other URLs are skipped.
 QStringList localFilesFromMime(const QMimeData* data);
 
 // The object a drop comes from: set only for a drag started in this process, so a clip ID counts

@@ -114,6 +114,22 @@ std::unique_ptr<QMimeData> dragData(const QByteArray& payload, bool withPayload,
     return data;
 }
 
+// Counts how often a drop target asks for the URLs: for another program's drag each question is
+// a round trip to that program.
+class CountingUrlData : public QMimeData
+{
+public:
+    mutable int urlAsks = 0;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        if (format == QLatin1String("text/uri-list"))
+            ++urlAsks;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
 } // namespace
 
 class TestMediaLibraryPanel : public QObject
@@ -355,6 +371,34 @@ private slots:
         QTRY_COMPARE(resets.size(), 2);
         QVERIFY(!f.list()->currentItem());
         QCOMPARE(f.list()->count(), 1);
+    }
+
+    // A foreign drag's URLs are asked for when it enters, not again on every move.
+    void foreignUrlsAskedOncePerDrag()
+    {
+        Fixture f;
+        MediaLibraryPanel* panel = f.make();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        dragSource = Source::Foreign;
+        QSignalSpy fileDrops(panel, &MediaLibraryPanel::filesDropped);
+        CountingUrlData data;
+        data.setUrls({QUrl(QStringLiteral("file:///media/a.mp4"))});
+        data.urlAsks = 0;
+        QWidget* viewport = f.list()->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        for (int x = 11; x <= 14; ++x) {
+            QDragMoveEvent move(QPoint(x, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QVERIFY(move.isAccepted());
+        }
+        QCOMPARE(data.urlAsks, 1);
+        QDropEvent drop(QPointF(14, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(fileDrops.size(), 1);
     }
 
     void drops_data()

@@ -13,6 +13,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -104,6 +105,23 @@ bool dropOn(QWidget* target, const QPoint& pos, const QMimeData* data, Qt::Keybo
 }
 
 Qt::DropAction lastAction = Qt::IgnoreAction;
+
+// Counts how often a drop target asks for the URLs: for another program's drag each question is
+// a round trip to that program.
+class CountingUrlData : public QMimeData
+{
+public:
+    mutable int urlAsks = 0;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        if (format == QLatin1String("text/uri-list"))
+            ++urlAsks;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
 
 } // namespace
 
@@ -247,6 +265,72 @@ private slots:
         QMimeData text;
         text.setText(QStringLiteral("hello"));
         QVERIFY(!dropOn(f.list.viewport(), f.centreOf(0), &text));
+    }
+
+    // Other programs name files of this machine with or without a host; a file of another
+    // machine or a path without a folder is no file here.
+    void droppedFileUrls_data()
+    {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<QStringList>("files");
+        const QStringList a{QStringLiteral("/media/a b.mp4")};
+        QTest::newRow("no host") << QByteArray("file:///media/a%20b.mp4\r\n") << a;
+        QTest::newRow("localhost") << QByteArray("file://localhost/media/a%20b.mp4\r\n") << a;
+        QTest::newRow("LOCALHOST") << QByteArray("file://LOCALHOST/media/a%20b.mp4\r\n") << a;
+        QTest::newRow("this machine")
+            << ("file://" + QUrl::toAce(QSysInfo::machineHostName()) + "/media/a%20b.mp4\r\n") << a;
+        QTest::newRow("other machine") << QByteArray("file://otherhost.invalid/media/a%20b.mp4\r\n") << QStringList();
+        QTest::newRow("relative") << QByteArray("file:media/a%20b.mp4\r\n") << QStringList();
+        QTest::newRow("mixed")
+            << QByteArray("file://otherhost.invalid/media/x.mp4\r\nfile://localhost/media/a%20b.mp4\r\n") << a;
+    }
+
+    void droppedFileUrls()
+    {
+        QFETCH(QByteArray, uriList);
+        QFETCH(QStringList, files);
+        ListFixture f;
+        foreignDrag = true;
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        QCOMPARE(dropOn(f.list.viewport(), f.centreOf(0), &data), !files.isEmpty());
+        QCOMPARE(f.droppedFiles, files);
+    }
+
+    // A foreign drag's URLs are asked for when it enters, not again on every move.
+    void foreignUrlsAskedOncePerDrag_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("local file") << QStringLiteral("file:///media/a.mp4") << true;
+        QTest::newRow("web address") << QStringLiteral("https://example.invalid/a.mp4") << false;
+    }
+
+    void foreignUrlsAskedOncePerDrag()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        ListFixture f;
+        foreignDrag = true;
+        CountingUrlData data;
+        data.setUrls({QUrl(url)});
+        data.urlAsks = 0;
+        QWidget* viewport = f.list.viewport();
+        QDragEnterEvent enter(f.centreOf(0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        for (int row = 1; row < 4; ++row) {
+            QDragMoveEvent move(f.centreOf(row), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            QCOMPARE(move.isAccepted(), accepted);
+        }
+        QCOMPARE(data.urlAsks, 1);
+        if (!accepted)
+            return;
+        QDropEvent drop(f.centreOf(3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(f.droppedFiles, QStringList{QStringLiteral("/media/a.mp4")});
     }
 
     void onAirGestures()

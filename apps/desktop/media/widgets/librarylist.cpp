@@ -49,9 +49,13 @@ void LibraryList::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-void LibraryList::acceptOrIgnore(QDropEvent* event)
+void LibraryList::acceptOrIgnore(QDropEvent* event, bool entering)
 {
-    if (acceptsLibraryDrop(this, event->mimeData(), dropEventSource(event))) {
+    // The URLs of another program's drag come from that program, and this thread waits for its
+    // answer; the drag's data does not change, so a slow program is asked once, not on every move.
+    if (entering)
+        dragAccepted = acceptsLibraryDrop(this, event->mimeData(), dropEventSource(event));
+    if (dragAccepted) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -61,12 +65,12 @@ void LibraryList::acceptOrIgnore(QDropEvent* event)
 
 void LibraryList::dragEnterEvent(QDragEnterEvent* event)
 {
-    acceptOrIgnore(event);
+    acceptOrIgnore(event, true);
 }
 
 void LibraryList::dragMoveEvent(QDragMoveEvent* event)
 {
-    acceptOrIgnore(event);
+    acceptOrIgnore(event, false);
 }
 
 void LibraryList::dropEvent(QDropEvent* event)

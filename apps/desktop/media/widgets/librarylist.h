@@ -46,7 +46,9 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    void acceptOrIgnore(QDropEvent* event);
+    void acceptOrIgnore(QDropEvent* event, bool entering);
+
+    bool dragAccepted = false; // decided once per drag, on entering
 };
 
 // The drop rule: never the list's own drag; a clip (of a drag from this process) or at least one

@@ -262,8 +262,10 @@ bool PlaylistListWidget::isInternalDrag(const QDropEvent* event) const
         || (data && data->hasFormat(QString::fromLatin1(kItemModelFormat)));
 }
 
-void PlaylistListWidget::acceptDragAt(QDropEvent* event)
+void PlaylistListWidget::acceptDragAt(QDropEvent* event, bool entering)
 {
+    if (entering)
+        foreignDragHasFiles = false;
     if (isInternalDrag(event)) {
         setDropMarkerGap(dropGapAt(event->position().toPoint()));
         event->setDropAction(ctrlHeld(event->modifiers()) ? Qt::CopyAction : Qt::MoveAction);
@@ -271,7 +273,12 @@ void PlaylistListWidget::acceptDragAt(QDropEvent* event)
         return;
     }
     clearDropMarker();
-    if (localFilesFromMime(event->mimeData()).isEmpty()) {
+    // The URLs of another program's drag come from that program, and this thread waits for its
+    // answer; they do not change during the drag, so a slow program is asked once, not on every
+    // move (which stalls the window and makes the program give the drop up).
+    if (entering)
+        foreignDragHasFiles = !localFilesFromMime(event->mimeData()).isEmpty();
+    if (!foreignDragHasFiles) {
         event->ignore();
         return;
     }
@@ -281,12 +288,12 @@ void PlaylistListWidget::acceptDragAt(QDropEvent* event)
 
 void PlaylistListWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    acceptDragAt(event);
+    acceptDragAt(event, true);
 }
 
 void PlaylistListWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-    acceptDragAt(event);
+    acceptDragAt(event, false);
 }
 
 void PlaylistListWidget::dragLeaveEvent(QDragLeaveEvent* event)

@@ -63,7 +63,7 @@ protected:
 private:
     bool onAir() const { return onAirGuard && onAirGuard(); }
     bool isInternalDrag(const QDropEvent* event) const;
-    void acceptDragAt(QDropEvent* event);
+    void acceptDragAt(QDropEvent* event, bool entering);
     void paintDropMarker();
     QListWidgetItem* itemForClip(quint64 itemId) const;
 
@@ -77,6 +77,7 @@ private:
     quint64 pressedTileItemId = 0;
     bool tileGestureArmed = false;
     int markerGap = -1;
+    bool foreignDragHasFiles = false; // asked once per drag, on entering
     bool multiRowModeFlag = false;
 };
 
