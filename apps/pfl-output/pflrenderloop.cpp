@@ -165,6 +165,18 @@ std::int32_t deviceChannelMap(PulseSession& session, const QByteArray& device, p
     return 0;
 }
 
+// True when no channel of the map is a speaker: the sound server connects nothing of a stereo
+// stream to such a device (the raw channels of a professional interface), so the stream takes
+// the device's own map and the pair is written to its channels by number.
+bool hasNoSpeakerPositions(const pa_channel_map& map)
+{
+    for (unsigned i = 0; i < map.channels; ++i) {
+        if (map.map[i] < PA_CHANNEL_POSITION_AUX0 || map.map[i] > PA_CHANNEL_POSITION_AUX31)
+            return false;
+    }
+    return map.channels > 0;
+}
+
 bool streamFailed(pa_stream* stream)
 {
     const pa_stream_state_t state = pa_stream_get_state(stream);
@@ -216,21 +228,19 @@ std::int32_t renderSharedPflStream(PflSharedBlock& block, const PflRenderOptions
 
     const QByteArray device = options.device == QLatin1String("@system-default") ? QByteArray()
                                                                                  : options.device.toUtf8();
-    // Stereo unless a pair above 1/2 was asked for on a device with more channels.
+    // Stereo unless a pair above 1/2 was asked for on a device with more channels, or the
+    // device's channels are not speakers.
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
-    int offset = 0;
-    if (options.channelOffset > 0) {
-        pa_channel_map deviceMap;
-        result = deviceChannelMap(session, device, &deviceMap);
-        if (result == 1)
-            return kPflResultOk;
-        if (result != 0)
-            return result;
-        offset = effectivePflChannelOffset(options.channelOffset, deviceMap.channels);
-        if (deviceMap.channels > 2)
-            map = deviceMap;
-    }
+    pa_channel_map deviceMap;
+    result = deviceChannelMap(session, device, &deviceMap);
+    if (result == 1)
+        return kPflResultOk;
+    if (result != 0)
+        return result;
+    const int offset = effectivePflChannelOffset(options.channelOffset, deviceMap.channels);
+    if (offset > 0 || (deviceMap.channels >= 2 && hasNoSpeakerPositions(deviceMap)))
+        map = deviceMap;
     const int channels = map.channels;
     const std::size_t frameBytes = std::size_t(channels) * sizeof(float);
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kPflSampleRate, std::uint8_t(channels)};

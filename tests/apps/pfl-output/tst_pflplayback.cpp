@@ -1,7 +1,8 @@
 // orvane-pfl-output playing a real PFL section to a null sink of a private sound server: the tone
-// written into the ring is recorded from the sink's monitor on the right channels; a stop request
-// is drained and ends with exit 0; the program ends with the parent it watches; a device that
-// does not exist fails with state 3; a section of another layout version is left untouched.
+// written into the ring is recorded from the sink's monitor on the right channels, also on a sink
+// whose channels have no speaker positions; a stop request is drained and ends with exit 0; the
+// program ends with the parent it watches; a device that does not exist fails with state 3; a
+// section of another layout version is left untouched.
 
 #include "libs/pfl-ring/editpflfeed.h"
 
@@ -125,7 +126,18 @@ private slots:
                                QStringLiteral("sink_name=orvane_null_8"), QStringLiteral("format=float32le"),
                                QStringLiteral("rate=48000"), QStringLiteral("channels=8")})
                      .isNull());
-        for (const char* sink : {test::PrivatePulseServer::kSinkA, test::PrivatePulseServer::kSinkB, "orvane_null_8"})
+        // Channels without speaker positions, as a professional interface lists them.
+        for (const QString& map :
+             {QStringLiteral("aux0,aux1"), QStringLiteral("aux0,aux1,aux2,aux3,aux4,aux5,aux6,aux7")}) {
+            const int channels = int(map.count(QLatin1Char(','))) + 1;
+            QVERIFY(!server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                   QStringLiteral("sink_name=orvane_null_aux%1").arg(channels),
+                                   QStringLiteral("format=float32le"), QStringLiteral("rate=48000"),
+                                   QStringLiteral("channels=%1").arg(channels), QStringLiteral("channel_map=") + map})
+                         .isNull());
+        }
+        for (const char* sink : {test::PrivatePulseServer::kSinkA, test::PrivatePulseServer::kSinkB, "orvane_null_8",
+                                 "orvane_null_aux2", "orvane_null_aux8"})
             keepSinkAwake(QString::fromLatin1(sink));
         QThread::msleep(2500);
     }
@@ -260,16 +272,25 @@ private slots:
         QCOMPARE(pflLoad(block.heartbeatNs), std::int64_t(0));
     }
 
-    void offsetOnAWideDevice_data()
+    void playsOnTheDevicesChannelPair_data()
     {
+        QTest::addColumn<QString>("sink");
+        QTest::addColumn<int>("channels");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("expectedLeftChannel");
-        QTest::newRow("offset 2 plays on 3/4") << 2 << 2;
-        QTest::newRow("offset 10 limited to 7/8") << 10 << 6;
+        QTest::newRow("offset 2 plays on 3/4") << QStringLiteral("orvane_null_8") << 8 << 2 << 2;
+        QTest::newRow("offset 10 limited to 7/8") << QStringLiteral("orvane_null_8") << 8 << 10 << 6;
+        QTest::newRow("aux stereo device plays on 1/2") << QStringLiteral("orvane_null_aux2") << 2 << 0 << 0;
+        QTest::newRow("aux 8-channel device plays on 1/2") << QStringLiteral("orvane_null_aux8") << 8 << 0 << 0;
+        QTest::newRow("aux 8-channel device, offset 4 plays on 5/6")
+            << QStringLiteral("orvane_null_aux8") << 8 << 4 << 4;
     }
 
-    void offsetOnAWideDevice()
+    // The recording takes the device's channels by number, whatever their positions.
+    void playsOnTheDevicesChannelPair()
     {
+        QFETCH(QString, sink);
+        QFETCH(int, channels);
         QFETCH(int, offset);
         QFETCH(int, expectedLeftChannel);
         EditPflFeed feed;
@@ -285,13 +306,13 @@ private slots:
         environment.insert(QStringLiteral("PULSE_SERVER"), server.serverAddress());
         recorder.setProcessEnvironment(environment);
         recorder.start(QStringLiteral("parec"),
-                       {QStringLiteral("--device=orvane_null_8.monitor"), QStringLiteral("--format=float32le"),
-                        QStringLiteral("--rate=48000"), QStringLiteral("--channels=8"), QStringLiteral("--raw"),
-                        QStringLiteral("--no-remix"), file});
+                       {QStringLiteral("--device=%1.monitor").arg(sink), QStringLiteral("--format=float32le"),
+                        QStringLiteral("--rate=48000"), QStringLiteral("--channels=%1").arg(channels),
+                        QStringLiteral("--raw"), QStringLiteral("--no-remix"), QStringLiteral("--no-remap"), file});
         QVERIFY(recorder.waitForStarted(10000));
 
         QProcess program;
-        startProgram(program, {feed.sectionName(), QStringLiteral("orvane_null_8"),
+        startProgram(program, {feed.sectionName(), sink,
                                QString::number(QCoreApplication::applicationPid()), QString::number(offset)});
         QVERIFY2(waitFor([&] { return pflLoad(block.state) == std::uint32_t(PflState::Running); }, 15000),
                  program.readAllStandardError().constData());
@@ -307,9 +328,9 @@ private slots:
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray recording = raw.readAll();
-        QVERIFY(recording.size() > 48000 * 8 * 4 / 4);
-        for (int channel = 0; channel < 8; ++channel) {
-            const double level = loudestWindowDb(recording, 8, channel);
+        QVERIFY(recording.size() > 48000 * channels * 4 / 4);
+        for (int channel = 0; channel < channels; ++channel) {
+            const double level = loudestWindowDb(recording, channels, channel);
             if (channel == expectedLeftChannel)
                 QVERIFY2(std::abs(level - -9.03) < 1.0, qPrintable(QStringLiteral("%1: %2").arg(channel).arg(level)));
             else if (channel == expectedLeftChannel + 1)
