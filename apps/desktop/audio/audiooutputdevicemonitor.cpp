@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 AudioOutputDeviceMonitor::AudioOutputDeviceMonitor(QObject* parent, const QString& listProgram)
     : QObject(parent)
     , process(new QProcess(this))
@@ -15,6 +19,13 @@ AudioOutputDeviceMonitor::AudioOutputDeviceMonitor(QObject* parent, const QStrin
                       : listProgram)
 {
     process->setStandardErrorFile(QProcess::nullDevice(), QIODevice::Truncate);
+    // The run's time limit is this process's to enforce: a listing stuck on the sound server
+    // would outlive a controller that crashed. Set between fork and exec (async-signal-safe).
+    const pid_t controller = getpid();
+    process->setChildProcessModifier([controller] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != controller)
+            _exit(127);
+    });
     pollTimer->setInterval(kMinimumPollIntervalMs);
     killTimer->setSingleShot(true);
     // A coarse timer may fire up to 5 % early; the bound is 3000 ms.

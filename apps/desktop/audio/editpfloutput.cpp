@@ -204,12 +204,16 @@ namespace {
 
 // The child's tie to this process, set between fork and exec (async-signal-safe calls only): it
 // is killed when the starting thread ends, ends at once when that already happened, and may
-// hold at most 256 MiB of private data.
+// hold at most 256 MiB of private data. It gets a process group of its own: Ctrl+C or a closing
+// terminal signal the whole foreground group, and would end it ahead of this process's orderly
+// shutdown, which then reported a PFL failure.
 void bindToParent(QProcess* process)
 {
     const pid_t parent = getpid();
     process->setChildProcessModifier([parent] {
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        if (setpgid(0, 0) != 0)
             _exit(127);
         const rlimit limit{EditPflOutput::kMemoryLimitBytes, EditPflOutput::kMemoryLimitBytes};
         if (setrlimit(RLIMIT_DATA, &limit) != 0)

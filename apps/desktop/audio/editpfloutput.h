@@ -7,7 +7,8 @@
 //
 // The program is bound to this process: it is killed when the thread that started it (the GUI
 // thread) ends (PR_SET_PDEATHSIG), its data size is limited to 256 MiB, and it also ends by itself
-// when this process ends (it watches the id it is given).
+// when this process ends (it watches the id it is given). It runs in a process group of its own,
+// out of reach of the terminal's Ctrl+C and hang-up, which this process handles itself.
 //
 // GUI thread only: the public calls, the poll and the process signals.
 

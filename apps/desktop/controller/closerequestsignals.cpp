@@ -39,8 +39,14 @@ bool installHandlersOnce()
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         installed = ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+        // SIGHUP is the starting terminal closing: at its default it would end the program on the
+        // spot, mid-show, without the orderly shutdown. Started under nohup, the operator chose to
+        // outlive the terminal.
+        struct sigaction hangup {};
+        if (installed && ::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+            installed = ::sigaction(SIGHUP, &action, nullptr) == 0;
         if (!installed)
-            qCWarning(lcController, "Could not install the SIGTERM/SIGINT handlers: %s", std::strerror(errno));
+            qCWarning(lcController, "Could not install the SIGTERM/SIGINT/SIGHUP handlers: %s", std::strerror(errno));
     });
     return installed;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // The Linux form of the system asking the program to close (the session ending, kill, Ctrl+C in
-// the starting terminal): SIGTERM and SIGINT are turned into a call on the GUI thread. The
-// signal handler only writes one byte into a process-wide non-blocking pipe; a socket notifier
-// in the event loop reads it and calls the callback. The handlers stay installed for the rest of
-// the process; while no instance exists a signal is swallowed (the program is closing anyway).
+// the starting terminal, that terminal closing): SIGTERM, SIGINT and SIGHUP are turned into a
+// call on the GUI thread; a SIGHUP ignored from the start (nohup) stays ignored. The signal
+// handler only writes one byte into a process-wide non-blocking pipe; a socket notifier in the
+// event loop reads it and calls the callback. The handlers stay installed for the rest of the
+// process; while no instance exists a signal is swallowed (the program is closing anyway).
 // Construct and destroy on the GUI thread; one instance at a time.
 
 #include <QObject>

@@ -808,7 +808,7 @@ QString MainController::Impl::operationContextText() const
         .arg(playlistModel->dskItemId());
 }
 
-// The system asked the program to close (SIGTERM, SIGINT): the same path as the window's close
+// The system asked the program to close (SIGTERM, SIGINT, SIGHUP): the same path as the window's close
 // button. Open dialogs are dismissed first, since the window closing under a running dialog
 // would delete it; a request while a close is already under way is ignored.
 void MainController::Impl::requestCloseFromSystem(int attemptsLeft)

@@ -5,6 +5,7 @@
 //   until <path>   wait before printing until the file exists (the test says when to answer)
 //   crash          end abnormally after printing
 //   pad <n>        print n spaces after the output
+//   deathsignal <path>  write the signal this process gets when its parent ends (0: none)
 // A command line that differs from the real probe's ends with exit code 1 and no output.
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <sys/prctl.h>
 
 int main(int argc, char** argv)
 {
@@ -51,6 +54,13 @@ int main(int argc, char** argv)
             words >> pad;
         else if (directive == "crash")
             crash = true;
+        else if (directive == "deathsignal") {
+            std::string path;
+            words >> path;
+            int signal = -1;
+            prctl(PR_GET_PDEATHSIG, &signal);
+            std::ofstream(path) << signal;
+        }
     }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 constexpr int kSettleMs = 10000;
@@ -54,6 +56,7 @@ private slots:
     void timeoutIsFinal();
     void checkWhileRunningDoesNothing();
     void destroyedWhileRunning();
+    void probeDiesWithTheController();
     void downloadPage();
     void defaultProbe();
 
@@ -257,6 +260,21 @@ void TestAddonRuntimeStatusWidget::destroyedWhileRunning()
     delete widget;
     QVERIFY(clock.elapsed() < 2000); // never waits for the probe
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), kSettleMs); // killed and deleted on its own
+}
+
+// A probe stuck in the runtime is ended by the time limit; should the controller crash first,
+// the kernel ends it (SIGKILL when its parent is gone) instead of leaving it stuck for good.
+void TestAddonRuntimeStatusWidget::probeDiesWithTheController()
+{
+    const QString report = temp_.filePath(QStringLiteral("deathsignal.txt"));
+    plovis::AddonRuntimeStatusWidget widget(
+        writeAddon("deathsignal " + report.toLocal8Bit() + "\noutput\n{\"detail\":\"\",\"status\":\"ready\"}"),
+        nullptr, probe_);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(widget), kSettleMs);
+    QCOMPARE(widget.currentState(), QStringLiteral("ready"));
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toInt(), int(SIGKILL));
 }
 
 void TestAddonRuntimeStatusWidget::downloadPage()

@@ -1,9 +1,13 @@
 // AudioOutputDeviceMonitor with fake list programs (valid, reordered, failing, malformed,
-// slow, oversized, missing) and with the real orvane-pfl-output on a private PulseAudio daemon.
+// slow, oversized, missing, stuck with its controller killed) and with the real orvane-pfl-output
+// on a private PulseAudio daemon.
 
 #include "audio/audiooutputdevicemonitor.h"
 
+#include "platform/process/process.h"
+
 #include "support/privatepulseserver.h"
+#include "support/processsignal.h"
 #include "support/testmain.h"
 
 #include <QElapsedTimer>
@@ -11,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -65,6 +71,15 @@ class TestAudioOutputDeviceMonitor : public QObject
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
+    }
+
+    static qint64 readPid(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = file.readAll();
+        return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
     }
 
     // Waits for the next refreshed signal; returns its argument.
@@ -203,6 +218,24 @@ private slots:
         monitor.refresh();
         QVERIFY(nextRefresh(refreshed, 2));
         QCOMPARE(refreshed.at(1).at(0).toBool(), false);
+    }
+
+    // A listing stuck on the sound server is ended by the three-second limit; should the
+    // controller crash first, the kernel ends it instead of leaving it stuck for good.
+    void aStuckListDiesWithItsController()
+    {
+        const QString pidFile = dir.filePath(QStringLiteral("stuck-list.pid"));
+        const QString program = fakeProgram(QStringLiteral("echo $$ > '%1'\nexec sleep 60").arg(pidFile));
+        QProcess controller;
+        controller.start(QCoreApplication::applicationDirPath() + QStringLiteral("/editpfl_driver"),
+                         {QStringLiteral("--list"), program});
+        QVERIFY(controller.waitForStarted(kRunTimeoutMs));
+        qint64 list = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((list = readPid(pidFile)) > 0, kRunTimeoutMs);
+        const auto cleanup = qScopeGuard([list] { ::kill(pid_t(list), SIGKILL); });
+        QVERIFY(plovis::test::signalIfRunning(controller, SIGKILL));
+        QVERIFY(controller.waitForFinished(kRunTimeoutMs));
+        QVERIFY(plovis::platform::waitForProcessExit(list, kRunTimeoutMs) != plovis::platform::ProcessWaitResult::TimedOut);
     }
 
     void shutdownSilencesARunningList()

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -312,6 +313,23 @@ private slots:
         QVERIFY(plovis::test::signalIfRunning(controller, SIGKILL));
         QVERIFY(controller.waitForFinished(kWaitMs));
         QVERIFY(platform::waitForProcessExit(program, kWaitMs) != platform::ProcessWaitResult::TimedOut);
+    }
+
+    // Ctrl+C and a closing terminal signal the terminal's whole foreground group, the controller
+    // with its children; the controller closes in order and ends the program itself.
+    void programIsOutsideItsControllersProcessGroup()
+    {
+        auto feed = std::make_shared<EditPflFeed>();
+        auto output = makeOutput(feed);
+        output->setDeviceId(QStringLiteral("dev"));
+        output->setEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(output->stateKey(), QStringLiteral("edit.pfl.on"), kWaitMs);
+        const pid_t program = pid_t(output->programProcessId());
+        QVERIFY(program > 0);
+        QCOMPARE(::getpgid(program), program);
+        QVERIFY(::getpgid(program) != ::getpgid(0));
+        output->shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(output->isShutDown(), kWaitMs);
     }
 
     void realProgramRestartsOnADeviceChange()

@@ -253,6 +253,27 @@ int countShutdownRecords(const QList<QJsonObject>& records)
     return count;
 }
 
+// What /proc says a running process does with SIGHUP and SIGTERM, as one line.
+QString signalDispositions(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("no status");
+    quint64 ignored = 0;
+    quint64 caught = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        else if (line.startsWith("SigCgt:"))
+            caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    const auto has = [](quint64 mask, int signal) { return (mask >> (signal - 1)) & 1U; };
+    return QStringLiteral("hup %1, hup %2, term %3")
+        .arg(has(ignored, SIGHUP) ? QStringLiteral("ignored") : QStringLiteral("not ignored"),
+             has(caught, SIGHUP) ? QStringLiteral("caught") : QStringLiteral("not caught"),
+             has(caught, SIGTERM) ? QStringLiteral("caught") : QStringLiteral("not caught"));
+}
+
 // A project of one playlist "Demo" holding the one video clip.
 PlaylistDocument oneClipDocument(const QString& clipPath)
 {
@@ -591,6 +612,8 @@ class ControllerProcessTest : public QObject
     // A stopped member of the test's own group would have the kernel hang up that whole group,
     // the test with it, when another member exits while the group is orphaned (a detached run).
     bool nextOwnProcessGroup = false;
+    // Set: the next run starts with SIGHUP ignored, as under nohup.
+    bool nextIgnoresHangup = false;
     QString ownDisplay;  // set: runs on this display instead of under xvfb-run
     // Set: the output goes to this file (and ".err") instead of a pipe, which closes when the
     // program ends and would break a successor that inherited it.
@@ -643,8 +666,14 @@ class ControllerProcessTest : public QObject
 
         QProcess process;
         process.setProcessEnvironment(environment);
-        if (std::exchange(nextOwnProcessGroup, false))
-            process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        const bool ownGroup = std::exchange(nextOwnProcessGroup, false);
+        const bool ignoreHangup = std::exchange(nextIgnoresHangup, false);
+        // The hang-up as asked, whatever this test was started with (nohup would be inherited).
+        process.setChildProcessModifier([ownGroup, ignoreHangup] {
+            if (ownGroup)
+                ::setpgid(0, 0);
+            ::signal(SIGHUP, ignoreHangup ? SIG_IGN : SIG_DFL);
+        });
         if (!outputFile.isEmpty()) {
             process.setStandardOutputFile(outputFile);
             process.setStandardErrorFile(outputFile + QStringLiteral(".err"));
@@ -3234,6 +3263,7 @@ private slots:
         QTest::newRow("close button") << QStringLiteral("close-button") << 0;
         QTest::newRow("SIGTERM") << QStringLiteral("signal") << int(SIGTERM);
         QTest::newRow("SIGINT") << QStringLiteral("signal") << int(SIGINT);
+        QTest::newRow("terminal closed (SIGHUP)") << QStringLiteral("signal") << int(SIGHUP);
     }
 
     void everyCloseEndsWithOneShutdownRecordLast()
@@ -3248,6 +3278,27 @@ private slots:
         QCOMPARE(run.records.last().value(QStringLiteral("source")).toString(), QStringLiteral("SYSTEM"));
         // The shutdown wrote the previous session before it finished the log.
         QVERIFY(QFileInfo(run.dataFolder + QStringLiteral("/previous-session.json")).isFile());
+    }
+
+    // Started under nohup (SIGHUP ignored), the program leaves the hang-up ignored, so it outlives
+    // the terminal it was started from; SIGTERM still closes it in order.
+    void hangupIgnoredAtStartStaysIgnored()
+    {
+        nextIgnoresHangup = true;
+        QString dispositions;
+        const Run run = runDriver(QStringLiteral("signal"), false, 0, {}, [&](QProcess& process, Run& run) {
+            QTest::qWaitFor([&] {
+                process.waitForReadyRead(100);
+                run.output += process.readAllStandardOutput();
+                return run.output.contains("READY") || process.state() == QProcess::NotRunning;
+            }, 60000);
+            dispositions = signalDispositions(process.processId());
+            plovis::test::signalIfRunning(process, SIGTERM);
+        });
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        // Bit 0 is SIGHUP; SIGTERM is caught, proving the handlers were installed by then.
+        QCOMPARE(dispositions, QStringLiteral("hup ignored, hup not caught, term caught"));
+        QCOMPARE(countShutdownRecords(run.records), 1);
     }
 
     // A clip cued on the standby deck no longer blocks replacing the playlist: the playout frees

@@ -1,6 +1,6 @@
 // The composition root driven the way an operator drives it: the window it builds, the File and
 // Help menus, projects (save, save as, open, the " *" mark, failures), the start-up choice and
-// the orderly close through the menu, the window and SIGTERM. In one process, offscreen.
+// the orderly close through the menu, the window and the signals. In one process, offscreen.
 #include "addons/widgets/addonmanagementpage.h"
 #include "controller/maincontroller.h"
 #include "controller/orderlyshutdown.h"
@@ -597,6 +597,7 @@ private slots:
         QTest::newRow("program window") << QStringLiteral("program");
         QTest::newRow("SIGTERM") << QStringLiteral("sigterm");
         QTest::newRow("SIGINT") << QStringLiteral("sigint");
+        QTest::newRow("terminal closed (SIGHUP)") << QStringLiteral("sighup");
     }
 
     // Every route ends in the orderly shutdown: the window closes itself once idle, and the
@@ -618,6 +619,12 @@ private slots:
             c.window->windowHandle()->close();
         } else if (route == QLatin1String("program")) {
             c.program->close();
+        } else if (route == QLatin1String("sighup")) {
+            struct sigaction hangup {};
+            QVERIFY(::sigaction(SIGHUP, nullptr, &hangup) == 0);
+            if (hangup.sa_handler == SIG_IGN)
+                QSKIP("this test runs with SIGHUP ignored (nohup), which the program keeps");
+            std::raise(SIGHUP);
         } else {
             std::raise(route == QLatin1String("sigterm") ? SIGTERM : SIGINT);
         }

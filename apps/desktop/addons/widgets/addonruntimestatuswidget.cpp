@@ -15,6 +15,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kRuntimeName = QStringLiteral("NDI Runtime 6 (x64)");
@@ -140,6 +144,13 @@ void AddonRuntimeStatusWidget::check()
     }
 
     process_ = new QProcess(this);
+    // The time limit is this process's to enforce: a probe stuck in the runtime would outlive a
+    // controller that crashed. Set between fork and exec (async-signal-safe calls only).
+    const pid_t parent = getpid();
+    process_->setChildProcessModifier([parent] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+    });
     process_->setProgram(probeProgram_);
     process_->setArguments({QStringLiteral("--kind"), QStringLiteral("network-video"), QStringLiteral("--addon-file"),
                             addonFile_});
