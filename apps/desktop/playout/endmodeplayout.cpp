@@ -251,7 +251,8 @@ bool EndModePlayout::runRepeat(const PlaylistItem& target)
     const qint64 inMs = loaded ? loaded->inPointMs : 0;
     context.onAir.stillClockEnded = false;
     context.onAir.takenDurationMs = -1;  // the other deck's own length, learnt by the next poll
-    context.onAir.takenFileBytes = -1;
+    context.onAir.takenFileSize.reset();
+    context.onAir.laterFileSize.reset();
     context.onAir.fileGrew.reset();
     hooks.releaseStandby();
     if (context.model)

@@ -7,6 +7,7 @@
 // it. The model, panel and selection are guarded pointers and may die first. GUI thread only.
 
 #include "playlist/deckclipstate.h"
+#include "playout/onairfilesize.h"
 #include "playout/playoutmessages.h"
 #include "playout/programplayoutview.h"
 #include "playout/stillimageclock.h"
@@ -46,9 +47,10 @@ struct OnAirClipState
     // only understated its length reports a longer one as it is read, and does not grow on disk:
     // the file's size when the length was learnt tells the two apart.
     qint64 takenDurationMs = -1;
-    qint64 takenFileBytes = -1;
-    // Decided once a pass, the first time a longer length is reported: one look at the disk.
-    mutable std::optional<bool> fileGrew;
+    OnAirFileSize takenFileSize;
+    // Decided once a pass, the first time a longer length is reported: one more look at the disk.
+    OnAirFileSize laterFileSize;
+    std::optional<bool> fileGrew;
     // A parked still is being restored: PLAY follows once it is.
     bool resumePlayAfterRestore = false;
 };
@@ -66,8 +68,9 @@ struct PlayoutContext
     // taken with) and position, the still clock standing in for the deck.
     bool isOnAirPlaying() const;
     qint64 onAirDurationMs() const;
-    // The ON AIR file is larger on disk than when its length was learnt.
-    bool onAirFileGrew() const;
+    // The ON AIR file is larger on disk than when its length was learnt; unknown until the looks
+    // at the disk have answered.
+    std::optional<bool> onAirFileGrew() const;
     qint64 onAirPositionMs() const;
     quint64 outputEpoch() const;
 };

@@ -378,12 +378,13 @@ bool ProgramPlayoutController::takeOnAir(const PlaylistItem& item, bool crossfad
                                          && item.mediaType != PlaylistMediaType::StillImage);
 
     onAir.takenDurationMs = -1;
-    onAir.takenFileBytes = -1;
+    onAir.takenFileSize.reset();
+    onAir.laterFileSize.reset();
     onAir.fileGrew.reset();
     const qint64 duration = onAir.stillClock.isValid() ? onAir.stillClock.end : backend->onAirDurationMs();
     if (!onAir.stillClock.isValid() && duration > 0) {
         onAir.takenDurationMs = duration;
-        onAir.takenFileBytes = QFileInfo(shot.filePath).size();
+        onAir.takenFileSize.request(shot.filePath);
     }
     programPanel->setDurationMs(duration);
     programPanel->setPositionMs(shot.inPointMs);
@@ -806,7 +807,8 @@ void ProgramPlayoutController::pollOnAir()
     const qint64 deckDurationMs = onAir.stillClock.isValid() ? -1 : backend->onAirDurationMs();
     if (loaded && onAir.takenDurationMs <= 0 && deckDurationMs > 0) {
         onAir.takenDurationMs = deckDurationMs;
-        onAir.takenFileBytes = QFileInfo(loaded->filePath).size();
+        onAir.takenFileSize.request(loaded->filePath);
+        onAir.laterFileSize.reset();
         onAir.fileGrew.reset();
     }
     const qint64 durationMs = onAirDurationMs();

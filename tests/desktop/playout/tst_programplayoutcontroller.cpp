@@ -4,6 +4,7 @@
 #include "operations/controlleroperations.h"
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
+#include "playout/onairfilesize.h"
 #include "support/logcapture.h"
 #include "support/programplayoutrig.h"
 #include "support/recordingmessagecentre.h"
@@ -11,11 +12,16 @@
 #include "support/testmain.h"
 #include "video/fakedualdeckengine.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -69,6 +75,8 @@ private slots:
     void takeOfOfflineClipSaysWhy_data();
     void takeOfOfflineClipSaysWhy();
     void endModeNextTakesPreparedNext();
+    void takeDoesNotWaitForTheFileSize_data();
+    void takeDoesNotWaitForTheFileSize();
     void actionBindings_data();
     void actionBindings();
     void frameStepsAccumulate();
@@ -506,6 +514,62 @@ void TestProgramPlayoutController::endModeNextTakesPreparedNext()
     rig.engine->injectEndOfStream();
     rig.poll();
     QCOMPARE(rig.model.onAirItemId(), rig.ids[2]);
+}
+
+// On a busy share one look at a file's size can take seconds. A TAKE, by hand or by End Mode
+// Next, switches and starts the clip while the look at its size is still out, and the look is
+// never made on the GUI thread.
+void TestProgramPlayoutController::takeDoesNotWaitForTheFileSize_data()
+{
+    QTest::addColumn<bool>("byEndMode");
+    QTest::newRow("TAKE") << false;
+    QTest::newRow("End Mode Next") << true;
+}
+
+void TestProgramPlayoutController::takeDoesNotWaitForTheFileSize()
+{
+    QFETCH(bool, byEndMode);
+    Rig rig;
+    const quint64 target = byEndMode ? rig.ids[1] : rig.ids[0];
+    const QString slowPath = rig.model.item(target)->filePath;
+    QThread* const guiThread = QThread::currentThread();
+    QSemaphore shareAnswers;
+    std::atomic<int> slowLooks{0};
+    std::atomic<bool> lookedOnGuiThread{false};
+    OnAirFileSize::setSizeOfForTesting([&](const QString& path) {
+        if (QThread::currentThread() == guiThread)
+            lookedOnGuiThread = true;
+        if (path == slowPath) {
+            ++slowLooks;
+            shareAnswers.tryAcquire(1, 10000);  // the bound only keeps a broken build from hanging
+        }
+        return QFileInfo(path).size();
+    });
+    const auto restore = qScopeGuard([&] {
+        shareAnswers.release(8);
+        OnAirFileSize::waitForLooksForTesting();
+        OnAirFileSize::setSizeOfForTesting({});
+    });
+
+    if (byEndMode) {
+        rig.takeOnAir(rig.ids[0]);
+        rig.engine->advanceMs(1000);
+        rig.engine->injectEndOfStream();
+        rig.controller->pollOnAir();  // the end: the next clip is cued
+        rig.controller->pollOnAir();  // and taken once ready
+    } else {
+        rig.cueReady(target);
+        rig.controller->takeSelectedPlaylistItemOnAir();
+    }
+    rig.controller->pollOnAir();
+    QCOMPARE(rig.model.onAirItemId(), target);
+    QVERIFY(rig.controller->isOnAirPlaying());
+    QVERIFY(!lookedOnGuiThread);
+
+    shareAnswers.release();
+    OnAirFileSize::waitForLooksForTesting();
+    QCOMPARE(slowLooks.load(), 1);
+    QVERIFY(!lookedOnGuiThread);
 }
 
 void TestProgramPlayoutController::actionBindings_data()

@@ -10,6 +10,7 @@
 #include "playlist/playlistitemrequest.h"
 #include "playlist/playlistmodel.h"
 #include "playout/modelplayoutselection.h"
+#include "playout/onairfilesize.h"
 #include "playout/programplayoutcontroller.h"
 #include "support/playoutclips.h"
 #include "video/fakedualdeckengine.h"
@@ -45,9 +46,11 @@ public:
                                                                 &model, &centre, nullptr);
     }
 
-    // Moves the fake clock on, then runs one ON AIR poll.
+    // Moves the fake clock on, then runs one ON AIR poll (once the looks at file sizes have
+    // answered, so that the poll sees them as a fast disk would).
     void poll(qint64 advanceMs = 0)
     {
+        OnAirFileSize::waitForLooksForTesting();
         engine->advanceMs(advanceMs);
         controller->pollOnAir();
     }
@@ -69,6 +72,7 @@ public:
         if (QTest::currentTestFailed())
             return;
         controller->takeSelectedPlaylistItemOnAir();
+        OnAirFileSize::waitForLooksForTesting();
         QCOMPARE(model.onAirItemId(), id);
     }
     // Selects a clip, presses DSK and lets its CUE become ready and shown.
