@@ -36,6 +36,13 @@ bool createNewFile(QFile& file, const QString& path, QString* reason);
 // Flushes the open file's data to disk (fsync). False with the reason (may be null).
 bool flushFileToDisk(QFile& file, QString* reason);
 
+// The name a save to `path` should be given: its links followed as the system follows them, a
+// relative target taken from the folder the link really lies in. Qt's save file joins such a
+// target to the link's path as written, which past a linked folder names another file: the
+// save then lands there and the file that was opened stays as it was. `path` itself when it is
+// no link, and when its links loop (Qt's save file then replaces the link, as before).
+QString saveFileTarget(const QString& path);
+
 // Finishes an open save file: its buffered bytes are written and flushed to disk before the
 // rename, and any failure cancels it, so the final name keeps the old file. Qt 6.4's commit
 // alone drops an error of its last buffered write and renames the short file over the old one

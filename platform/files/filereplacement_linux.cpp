@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -166,6 +167,35 @@ bool createNewFile(QFile& file, const QString& path, QString* reason)
         return failWith(reason, file.errorString());
     }
     return true;
+}
+
+QString saveFileTarget(const QString& path)
+{
+    // Qt's save file follows at most this many links.
+    constexpr int kMaxLinks = 127;
+    QByteArray current = QFile::encodeName(path);
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (size < 0 || size >= target.size())
+            return followed == 0 ? path : QFile::decodeName(current);
+        target.truncate(size);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = current.lastIndexOf('/');
+            target.prepend(slash < 0 ? QByteArray("./") : current.left(slash + 1));
+        }
+        // The folder by realpath, so that "..", also after a linked folder, goes where the system
+        // goes; a missing folder stays as written and the save's open reports it.
+        const qsizetype slash = target.lastIndexOf('/');
+        const QByteArray folder = slash == 0 ? QByteArray("/") : target.left(slash);
+        if (char* real = ::realpath(folder.constData(), nullptr)) {
+            const QByteArray resolved(real);
+            std::free(real);
+            target = (resolved == "/" ? QByteArray() : resolved) + target.mid(slash);
+        }
+        current = target;
+    }
+    return path;
 }
 
 bool flushFileToDisk(QFile& file, QString* reason)

@@ -210,7 +210,7 @@ bool writePlaylistFile(const QString& path, const PlaylistDocument& document, QS
     // followed, as the save file follows them).
     if (const QString problem = plovis::platform::saveTargetProblem(path); !problem.isEmpty())
         return openFailedForWriting(problem);
-    QSaveFile file(path);
+    QSaveFile file(plovis::platform::saveFileTarget(path));
     if (!file.open(QIODevice::WriteOnly))
         return openFailedForWriting(file.errorString());
     // Refused before anything is written: a file the reader refuses would lose the project.

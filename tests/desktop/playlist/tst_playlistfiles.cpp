@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +81,8 @@ private slots:
     void writeRefusedPaths_data();
     void writeRefusedPaths();
     void writeNeverReplacesSpecialFiles();
+    void writeThroughLinksInLinkedFolder_data();
+    void writeThroughLinksInLinkedFolder();
     void interruptedWriteKeepsFormerFile_data();
     void interruptedWriteKeepsFormerFile();
     void unreadableDocumentNotWritten_data();
@@ -349,6 +352,65 @@ void TestPlaylistFiles::writeNeverReplacesSpecialFiles()
         QVERIFY2(plovis::test::isSameSpecialFile(file.node, plovis::test::hostileKind(file)),
                  qPrintable(file.name));
     }
+}
+
+void TestPlaylistFiles::writeThroughLinksInLinkedFolder_data()
+{
+    // Links made in show/real, which the file is saved through as "projects" (a link to that
+    // folder). Each entry: link name, then its target. The file the system reaches is
+    // show/shared/<expected>; the same relative target joined to "projects" as written would
+    // name shared/<expected> instead, a folder that exists.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("relative link")
+        << QStringList{QStringLiteral("Show.orvane"), QStringLiteral("../shared/Show.orvane")}
+        << QStringLiteral("Show.orvane");
+    QTest::newRow("chain of two relative links")
+        << QStringList{QStringLiteral("mid.orvane"), QStringLiteral("../shared/Show.orvane"),
+                       QStringLiteral("Show.orvane"), QStringLiteral("mid.orvane")}
+        << QStringLiteral("Show.orvane");
+    QTest::newRow("dangling relative link")
+        << QStringList{QStringLiteral("Show.orvane"), QStringLiteral("../shared/New.orvane")}
+        << QStringLiteral("New.orvane");
+    QTest::newRow("absolute link climbing out of a linked folder")
+        << QStringList{QStringLiteral("Show.orvane"), QStringLiteral("@/projects/../shared/Show.orvane")}
+        << QStringLiteral("Show.orvane");
+}
+
+void TestPlaylistFiles::writeThroughLinksInLinkedFolder()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, expected);
+    const QDir base(dir->path());
+    QVERIFY(base.mkpath(QStringLiteral("show/real")));
+    QVERIFY(base.mkpath(QStringLiteral("show/shared")));
+    QVERIFY(base.mkpath(QStringLiteral("shared")));
+    QVERIFY(QFile::link(base.filePath(QStringLiteral("show/real")), base.filePath(QStringLiteral("projects"))));
+    const QString sharedFile = base.filePath(QStringLiteral("show/shared/Show.orvane"));
+    QVERIFY(writeBytes(sharedFile, "former"));
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2) {
+        QString target = links[i + 1];
+        target.replace(u'@', base.path());
+        const QByteArray linkPath = QFile::encodeName(base.filePath(QStringLiteral("show/real/") + links[i]));
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), linkPath.constData()), 0);
+    }
+
+    const PlaylistDocument document = documentWithClips(2);
+    QString error;
+    QVERIFY2(writePlaylistFile(base.filePath(QStringLiteral("projects/Show.orvane")), document, &error),
+             qPrintable(error));
+    QCOMPARE(readBytes(base.filePath(QStringLiteral("show/shared/") + expected)),
+             serializePlaylistDocument(document, false));
+    QCOMPARE(QDir(base.filePath(QStringLiteral("shared"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    for (qsizetype i = 0; i < links.size(); i += 2)
+        QVERIFY2(QFileInfo(base.filePath(QStringLiteral("show/real/") + links[i])).isSymLink(), qPrintable(links[i]));
+    QStringList sharedNames{expected};
+    if (expected != QStringLiteral("Show.orvane"))
+        sharedNames.append(QStringLiteral("Show.orvane"));
+    sharedNames.sort();
+    QCOMPARE(QDir(base.filePath(QStringLiteral("show/shared"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             sharedNames);
 }
 
 void TestPlaylistFiles::interruptedWriteKeepsFormerFile_data()
