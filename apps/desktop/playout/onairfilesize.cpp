@@ -9,6 +9,9 @@
 
 namespace {
 
+// A hung share never answers, and every TAKE from it would leave one more thread blocked there.
+constexpr int kMaxLooksRunning = 8;
+
 struct Looks
 {
     std::mutex mutex;
@@ -46,6 +49,11 @@ void OnAirFileSize::request(const QString& path)
     SizeOf sizeOf;
     {
         std::lock_guard lock(state.mutex);
+        if (state.running >= kMaxLooksRunning) {
+            // Unknown, as for a file that cannot be looked at.
+            fresh->done.store(true, std::memory_order_release);
+            return;
+        }
         sizeOf = state.sizeOf ? state.sizeOf : SizeOf(fileSize);
         ++state.running;
     }

@@ -3,7 +3,8 @@
 // One look at the ON AIR file's size on disk, taken on a short-lived thread of its own: on a
 // busy share a single look can take seconds, and a TAKE must neither freeze the controller nor
 // start its clip late for it. The owner asks on the GUI thread and reads the answer there once
-// it has come; a look that never answers (a hung share) leaves the answer unknown.
+// it has come; a look that never answers (a hung share) leaves the answer unknown. At most eight
+// looks run at once; beyond them the answer is unknown at once.
 
 #include <QString>
 #include <QtGlobal>

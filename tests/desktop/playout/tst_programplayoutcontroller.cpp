@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using plovis::test::LogCapture;
 using Action = ControllerOperations::Action;
@@ -77,6 +78,7 @@ private slots:
     void endModeNextTakesPreparedNext();
     void takeDoesNotWaitForTheFileSize_data();
     void takeDoesNotWaitForTheFileSize();
+    void looksAtAHungShareAreBounded();
     void actionBindings_data();
     void actionBindings();
     void frameStepsAccumulate();
@@ -570,6 +572,43 @@ void TestProgramPlayoutController::takeDoesNotWaitForTheFileSize()
     OnAirFileSize::waitForLooksForTesting();
     QCOMPARE(slowLooks.load(), 1);
     QVERIFY(!lookedOnGuiThread);
+}
+
+void TestProgramPlayoutController::looksAtAHungShareAreBounded()
+{
+    // A share that never answers: every TAKE from it would leave one more thread waiting there.
+    QSemaphore shareAnswers;
+    std::atomic<int> looks{0};
+    OnAirFileSize::setSizeOfForTesting([&](const QString&) {
+        ++looks;
+        shareAnswers.tryAcquire(1, 10000);  // the bound only keeps a broken build from hanging
+        return qint64(1);
+    });
+    const auto restore = qScopeGuard([&] {
+        shareAnswers.release(64);
+        OnAirFileSize::waitForLooksForTesting();
+        OnAirFileSize::setSizeOfForTesting({});
+    });
+
+    std::vector<OnAirFileSize> takes(12);
+    for (OnAirFileSize& take : takes)
+        take.request(QStringLiteral("/share/clip.mp4"));
+    QTRY_COMPARE(looks.load(), 8);
+    for (std::size_t i = 0; i < 8; ++i)
+        QVERIFY(!takes[i].bytes());
+    for (std::size_t i = 8; i < takes.size(); ++i)
+        QCOMPARE(takes[i].bytes(), std::optional<qint64>(-1));  // unknown at once, no thread
+
+    // Once the share answers, looks run again.
+    shareAnswers.release(8);
+    OnAirFileSize::waitForLooksForTesting();
+    QCOMPARE(takes[0].bytes(), std::optional<qint64>(1));
+    OnAirFileSize later;
+    later.request(QStringLiteral("/share/clip.mp4"));
+    shareAnswers.release();
+    OnAirFileSize::waitForLooksForTesting();
+    QCOMPARE(later.bytes(), std::optional<qint64>(1));
+    QCOMPARE(looks.load(), 9);
 }
 
 void TestProgramPlayoutController::actionBindings_data()
