@@ -8,6 +8,7 @@
 #include "media/widgets/librarylist.h"
 #include "media/playlistitemmime.h"
 #include "media/playlistthumbnailstore.h"
+#include "support/countingurldata.h"
 #include "support/playlisttestdata.h"
 #include "support/testmain.h"
 
@@ -113,22 +114,6 @@ std::unique_ptr<QMimeData> dragData(const QByteArray& payload, bool withPayload,
         data->setUrls(list);
     return data;
 }
-
-// Counts how often a drop target asks for the URLs: for another program's drag each question is
-// a round trip to that program.
-class CountingUrlData : public QMimeData
-{
-public:
-    mutable int urlAsks = 0;
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType type) const override
-    {
-        if (format == QLatin1String("text/uri-list"))
-            ++urlAsks;
-        return QMimeData::retrieveData(format, type);
-    }
-};
 
 } // namespace
 
@@ -382,7 +367,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         dragSource = Source::Foreign;
         QSignalSpy fileDrops(panel, &MediaLibraryPanel::filesDropped);
-        CountingUrlData data;
+        plovis::test::CountingUrlData data;
         data.setUrls({QUrl(QStringLiteral("file:///media/a.mp4"))});
         data.urlAsks = 0;
         QWidget* viewport = f.list()->viewport();

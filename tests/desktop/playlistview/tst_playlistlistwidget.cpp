@@ -8,6 +8,7 @@
 #include "playlistview/playlistitemroles.h"
 #include "playlistview/widgets/playlisttabbar.h"
 #include "playlistview/widgets/playlistviewcallbacks.h"
+#include "support/countingurldata.h"
 #include "support/testmain.h"
 
 #include <QDrag>
@@ -105,22 +106,6 @@ bool dropOn(QWidget* target, const QPoint& pos, const QMimeData* data, Qt::Keybo
 }
 
 Qt::DropAction lastAction = Qt::IgnoreAction;
-
-// Counts how often a drop target asks for the URLs: for another program's drag each question is
-// a round trip to that program.
-class CountingUrlData : public QMimeData
-{
-public:
-    mutable int urlAsks = 0;
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType type) const override
-    {
-        if (format == QLatin1String("text/uri-list"))
-            ++urlAsks;
-        return QMimeData::retrieveData(format, type);
-    }
-};
 
 
 } // namespace
@@ -312,7 +297,7 @@ private slots:
         QFETCH(bool, accepted);
         ListFixture f;
         foreignDrag = true;
-        CountingUrlData data;
+        plovis::test::CountingUrlData data;
         data.setUrls({QUrl(url)});
         data.urlAsks = 0;
         QWidget* viewport = f.list.viewport();

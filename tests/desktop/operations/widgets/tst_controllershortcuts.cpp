@@ -337,11 +337,7 @@ private slots:
         QTest::keyClick(target, Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(requests.size(), 0);
 
-        list->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), list);
-        QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.first().action, Operation::TakeSelectedOnAir);
+        QVERIFY(returnInTheListTakesOnce());
     }
 
     void otherActiveWindowGetsNoShortcuts()
@@ -398,11 +394,7 @@ private slots:
         QCOMPARE(requests.size(), 0);
 
         // The next key in the window is a shortcut again.
-        list->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), list);
-        QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.first().action, Operation::TakeSelectedOnAir);
+        QVERIFY(returnInTheListTakesOnce());
     }
 
     void labelsAndTooltips()
@@ -519,6 +511,16 @@ private:
             operations->bind<int>(action, context, [](int) {});
         operations->bind<PlaylistEndMode>(Operation::EditEndMode, context, [](PlaylistEndMode) {});
         operations->bind<PlaylistBulkOperation>(Operation::PlaylistBulk, context, [](PlaylistBulkOperation) {});
+    }
+
+    // Return in the clip list, once it has the focus, is one TAKE request.
+    bool returnInTheListTakesOnce()
+    {
+        list->setFocus();
+        if (!QTest::qWaitFor([this] { return QApplication::focusWidget() == list; }))
+            return false;
+        QTest::keyClick(list, Qt::Key_Return);
+        return requests.size() == 1 && requests.first().action == Operation::TakeSelectedOnAir;
     }
 
     static QString buttonTooltip(QWidget* panel, const char* name)
