@@ -14,6 +14,8 @@
 #undef None
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -222,11 +224,16 @@ public:
         mapped_ = attributes.map_state != IsUnmapped;
         windowWidth_ = attributes.width;
         windowHeight_ = attributes.height;
-        if (visual_->red_mask != 0xff0000 || visual_->green_mask != 0xff00 || visual_->blue_mask != 0xff
-            || (depth_ != 24 && depth_ != 32)) {
-            *errorText = QStringLiteral("window visual is not 32-bit BGRA");
+        native_ = visual_->red_mask == 0xff0000 && visual_->green_mask == 0xff00 && visual_->blue_mask == 0xff
+            && (depth_ == 24 || depth_ == 32);
+        // Other true-colour displays (16-bit, 30-bit) get each picture converted into their layout.
+        if (!native_ && (visual_->c_class != TrueColor || !visual_->red_mask || !visual_->green_mask || !visual_->blue_mask)) {
+            *errorText = QStringLiteral("the display has %1-bit indexed colour; video needs a true-colour display "
+                                        "(16 bits or more)").arg(depth_);
             return SwapChainError::Unavailable;
         }
+        if (!native_)
+            makeChannelTables();
         XSelectInput(display_, window_, StructureNotifyMask);
         // The owner does not paint the window: the server clears what is uncovered to black
         // before the owner asks for the picture again.
@@ -317,8 +324,11 @@ public:
             if (index < 0)
                 return SwapChainPresentResult::StillDrawing;
             X11Image& target = images_[std::size_t(index)];
-            auto* pixels = reinterpret_cast<std::uint8_t*>(target.image->data);
-            const int pitch = target.image->bytes_per_line;
+            // A display of another layout: the picture is stretched into BGRA first, then converted.
+            if (!native_)
+                converted_.resize(std::size_t(imageWidth_) * std::size_t(imageHeight_) * 4);
+            auto* pixels = native_ ? reinterpret_cast<std::uint8_t*>(target.image->data) : converted_.data();
+            const int pitch = native_ ? target.image->bytes_per_line : imageWidth_ * 4;
             int x = 0, y = 0, w = imageWidth_, h = imageHeight_;
             if (description_.keepAspect) {
                 fitted(&x, &y, &w, &h);
@@ -326,6 +336,8 @@ public:
             }
             stretchBgra(source ? *source : *fallback_, pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * 4,
                         w, h, pitch, &device_->rowPool());
+            if (!native_)
+                convertInto(*target.image, pixels, pitch);
         }
         X11Image& image = images_[std::size_t(index)];
         lastOwnError = 0;
@@ -343,7 +355,7 @@ public:
     bool prepareDirect(const GpuTexture& frame) override
     {
         prepared_ = nullptr;
-        if (!failure_.isEmpty() || !useShm_)
+        if (!failure_.isEmpty() || !useShm_ || !native_)
             return false;
         CallingThreadOwns owns(display_);
         processEvents();
@@ -451,6 +463,40 @@ private:
             it = attached_.erase(it);
         }
         XFlush(display_);
+    }
+
+    // Per channel, a BGRA byte's value already shifted into the display's pixel.
+    void makeChannelTables()
+    {
+        const auto fill = [](std::array<std::uint32_t, 256>& table, unsigned long mask) {
+            const int shift = std::countr_zero(mask);
+            const std::uint32_t top = std::uint32_t(mask >> shift);
+            for (std::uint32_t value = 0; value < 256; ++value)
+                table[value] = ((value * top + 127) / 255) << shift;
+        };
+        fill(redTable_, visual_->red_mask);
+        fill(greenTable_, visual_->green_mask);
+        fill(blueTable_, visual_->blue_mask);
+    }
+
+    // Converts a BGRA picture of the images' size into `image` in the display's pixel layout.
+    void convertInto(XImage& image, const std::uint8_t* bgra, int pitch) const
+    {
+        const bool swap = (image.byte_order == MSBFirst) != (std::endian::native == std::endian::big);
+        for (int y = 0; y < imageHeight_; ++y) {
+            const std::uint8_t* in = bgra + std::size_t(y) * std::size_t(pitch);
+            auto* out = reinterpret_cast<std::uint8_t*>(image.data) + std::size_t(y) * std::size_t(image.bytes_per_line);
+            for (int x = 0; x < imageWidth_; ++x, in += 4) {
+                const std::uint32_t pixel = blueTable_[in[0]] | greenTable_[in[1]] | redTable_[in[2]];
+                if (image.bits_per_pixel == 16) {
+                    const auto value = std::uint16_t(swap ? __builtin_bswap16(std::uint16_t(pixel)) : pixel);
+                    std::memcpy(out + std::size_t(x) * 2, &value, 2);
+                } else {
+                    const std::uint32_t value = swap ? __builtin_bswap32(pixel) : pixel;
+                    std::memcpy(out + std::size_t(x) * 4, &value, 4);
+                }
+            }
+        }
     }
 
     // The buffers' shape inside the images, centred (at least one pixel).
@@ -566,13 +612,14 @@ private:
 
     bool makePlainImage(X11Image& image, int w, int h)
     {
-        char* data = static_cast<char*>(std::calloc(std::size_t(w) * std::size_t(h), 4));
-        if (!data)
+        // Xlib works out the row length for the display's pixel size.
+        image.image = XCreateImage(display_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
+        if (!image.image)
             return false;
-        image.image = XCreateImage(display_, visual_, unsigned(depth_), ZPixmap, 0, data, unsigned(w), unsigned(h), 32,
-                                   w * 4);
-        if (!image.image) {
-            std::free(data);
+        image.image->data = static_cast<char*>(std::calloc(std::size_t(image.image->bytes_per_line), std::size_t(h)));
+        if (!image.image->data) {
+            XDestroyImage(image.image);
+            image.image = nullptr;
             return false;
         }
         return true;
@@ -588,7 +635,8 @@ private:
         for (int i = 0; i < std::max(1, description_.bufferCount); ++i) {
             X11Image image;
             const bool made = (useShm_ && makeSharedImage(image, w, h)) || makePlainImage(image, w, h);
-            if (!made || image.image->bits_per_pixel != 32) {
+            const int bits = made ? image.image->bits_per_pixel : 0;
+            if (!made || (bits != 32 && (native_ || bits != 16))) {
                 if (image.image) {
                     images_.push_back(std::move(image));
                 }
@@ -596,8 +644,10 @@ private:
                 failure_ = QStringLiteral("X11 images of %1x%2 could not be made").arg(w).arg(h);
                 return false;
             }
-            image.view = GpuTexture::wrap(device_, reinterpret_cast<std::uint8_t*>(image.image->data), w, h,
-                                          image.image->bytes_per_line, GpuFormat::Bgra8);
+            // Only an image in BGRA can be drawn into directly.
+            if (native_)
+                image.view = GpuTexture::wrap(device_, reinterpret_cast<std::uint8_t*>(image.image->data), w, h,
+                                              image.image->bytes_per_line, GpuFormat::Bgra8);
             images_.push_back(std::move(image));
         }
         imageWidth_ = w;
@@ -613,6 +663,9 @@ private:
     GC gc_ = nullptr;
     Visual* visual_ = nullptr;
     int depth_ = 0;
+    bool native_ = true;  // the display's pixels are BGRA: no conversion
+    std::array<std::uint32_t, 256> redTable_{}, greenTable_{}, blueTable_{};
+    std::vector<std::uint8_t> converted_;  // the stretched picture before conversion
     bool useShm_ = false;
     int completionEvent_ = -1;
     bool mapped_ = false;

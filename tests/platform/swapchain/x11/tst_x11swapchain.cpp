@@ -85,16 +85,17 @@ constexpr int kAttachedSegmentBound = 48;
 class OwnServer
 {
 public:
-    OwnServer()
+    explicit OwnServer(int depth = 24)
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
         // The server picks a free number itself and writes it once it takes connections (a number
         // of our own could meet another test's server), and does not reset when a client leaves
-        // (while it resets it refuses connections).
+        // (while it resets it refuses connections). The screen holds a window of twice the frames'
+        // size: a pixel can only be read back from the part of a window on the screen.
         process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
+                              QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(2 * kWidth).arg(2 * kHeight).arg(depth),
                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!process_.waitForStarted(5000))
             return;
@@ -512,6 +513,92 @@ private slots:
         auto frame = frameIn(block(), kWidth, kHeight, kWidth * 4, 0xff102030u);
         QVERIFY(!chain->prepareDirect(*frame));
         chain.reset();
+    }
+
+    // A display whose pixels are not BGRA (16-bit, 30-bit) shows the frames converted into its
+    // layout, whatever path they take; frames in frame memory are not put there as they lie.
+    void aDisplayOfAnotherLayoutShowsTheFramesConverted_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<quint32>("shown");  // the window's pixel for BGRA 0x336699
+        QTest::newRow("16-bit 5-6-5") << 16 << quint32(0x3333);
+        QTest::newRow("30-bit 10-10-10") << 30 << quint32(0x0cd66666);
+    }
+
+    void aDisplayOfAnotherLayoutShowsTheFramesConverted()
+    {
+        QFETCH(int, depth);
+        QFETCH(quint32, shown);
+        OwnServer server(depth);
+        if (server.name().isEmpty())
+            QSKIP("no Xvfb of the test's own");
+        const QByteArray name = server.name().toLatin1();
+        Display* own = XOpenDisplay(name.constData());
+        QVERIFY(own);
+        QCOMPARE(DefaultDepth(own, DefaultScreen(own)), depth);
+        const Window window = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, kWidth, kHeight, 0, 0, 0);
+        XSelectInput(own, window, StructureNotifyMask);
+        XMapWindow(own, window);
+        for (XEvent event{}; event.type != MapNotify;)
+            XNextEvent(own, &event);
+        const auto pixelOf = [&](int x, int y) {
+            XSync(own, False);
+            XImage* image = XGetImage(own, window, x, y, 1, 1, AllPlanes, ZPixmap);
+            const auto pixel = image ? quint32(XGetPixel(image, 0, 0)) : 0u;
+            if (image)
+                XDestroyImage(image);
+            return pixel;
+        };
+
+        const QByteArray previous = qgetenv("DISPLAY");
+        qputenv("DISPLAY", name);
+        auto chain = chainOnWindow(kWidth, kHeight, window);
+        qputenv("DISPLAY", previous);
+        QVERIFY(chain);
+        auto memoryFrame = frameIn(block(), kWidth, kHeight, kWidth * 4, 0xff336699u);
+        QVERIFY(!chain->prepareDirect(*memoryFrame));
+        QCOMPARE(chain->presentFrame(*memoryFrame), SwapChainPresentResult::Presented);
+        QTRY_COMPARE_WITH_TIMEOUT(pixelOf(0, 0), shown, 5000);
+        QCOMPARE(pixelOf(kWidth - 1, kHeight - 1), shown);
+
+        // Stretched onto a larger window (the server clears the new part to black).
+        XResizeWindow(own, window, kWidth * 2, kHeight * 2);
+        XSync(own, False);
+        QVERIFY(pump(*chain, [&] {
+            chain->presentFrame(*memoryFrame);
+            return pixelOf(2 * kWidth - 1, 2 * kHeight - 1) == shown;
+        }));
+        chain.reset();
+        XDestroyWindow(own, window);
+        XCloseDisplay(own);
+    }
+
+    // Indexed colour cannot show video: the chain is refused with the reason.
+    void aDisplayWithIndexedColourIsRefusedWithTheReason()
+    {
+        OwnServer server(8);
+        if (server.name().isEmpty())
+            QSKIP("no Xvfb of the test's own");
+        const QByteArray name = server.name().toLatin1();
+        Display* own = XOpenDisplay(name.constData());
+        QVERIFY(own);
+        const Window window = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, kWidth, kHeight, 0, 0, 0);
+        XMapWindow(own, window);
+        XSync(own, False);
+        const QByteArray previous = qgetenv("DISPLAY");
+        qputenv("DISPLAY", name);
+        SwapChainDescription description;
+        description.width = kWidth;
+        description.height = kHeight;
+        SwapChainError error = SwapChainError::None;
+        QString text;
+        auto chain = createX11SwapChain(quintptr(window), description, device(), &error, &text);
+        qputenv("DISPLAY", previous);
+        QVERIFY(!chain);
+        QCOMPARE(error, SwapChainError::Unavailable);
+        QCOMPARE(text, QStringLiteral("the display has 8-bit indexed colour; video needs a true-colour display (16 bits or more)"));
+        XDestroyWindow(own, window);
+        XCloseDisplay(own);
     }
 
     void destroyingTheChainLetsGoOfItsFrames()
