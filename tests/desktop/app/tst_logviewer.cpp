@@ -14,6 +14,7 @@
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +97,8 @@ private slots:
     void multiLineRecordsShowAsOneLineEach();
     void warningsLeaveGStreamersOutUntilAsked();
     void escapeCloses();
+    void keyClosingLevelListKeepsViewerOpen_data();
+    void keyClosingLevelListKeepsViewerOpen();
 
 private:
     template<typename T>
@@ -496,6 +499,44 @@ void TestLogViewer::escapeCloses()
     showWithToken();
     QVERIFY(QTest::qWaitForWindowActive(window_));
     QTest::keyClick(viewerChild<QLineEdit>("logSearch"), Qt::Key_Escape);
+    QVERIFY(window_->isHidden());
+}
+
+void TestLogViewer::keyClosingLevelListKeepsViewerOpen_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("level");
+
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Return") << int(Qt::Key_Return) << 1;
+}
+
+// The level list closes on the key while Qt is still asking whether it is a shortcut; the key is
+// the list's, not the viewer's Escape.
+void TestLogViewer::keyClosingLevelListKeepsViewerOpen()
+{
+    QFETCH(int, key);
+    QFETCH(int, level);
+
+    showWithToken();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    auto* levelFilter = viewerChild<QComboBox>("logLevelFilter");
+    levelFilter->showPopup();
+    QWidget* popup = levelFilter->view()->window();
+    QTRY_COMPARE(QApplication::activePopupWidget(), popup);
+    levelFilter->view()->setCurrentIndex(levelFilter->model()->index(1, 0));
+
+    // Through the popup's own window, as the desk delivers the key.
+    QTest::keyClick(popup->windowHandle(), Qt::Key(key));
+    QTRY_VERIFY(!popup->isVisible());
+    QVERIFY(window_->isVisible());
+    QCOMPARE(levelFilter->currentIndex(), level);
+
+    // The next Escape in the viewer closes it. The offscreen platform leaves the focus on the
+    // closed popup, where a desktop gives it back to the viewer.
+    window_->windowHandle()->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window_->windowHandle());
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
     QVERIFY(window_->isHidden());
 }
 

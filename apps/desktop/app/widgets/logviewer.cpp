@@ -6,6 +6,7 @@
 #include "app/uilanguagemanager.h"
 #include "platform/files/filereplacement.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,25 @@ constexpr int kMaxShownLines = 2000;
 // the search looks at the whole line): 2,000 records of several kilobytes each would take the
 // view far longer than a frame to rebuild.
 constexpr qsizetype kMaxShownLineLength = 1024;
+
+// A drop-down list closes on Escape while Qt is still asking it whether the key is a shortcut;
+// Qt then asks the closed list again, and the viewer's Escape closed the whole window. A key
+// reaching the closed list was the list's.
+class ClosedListKeyKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* list = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::ShortcutOverride || !list || list->isVisible())
+            return false;
+        event->accept();
+        return true;
+    }
+};
 
 // Widgets and the records of the last rebuild, shared by the viewer's connections. The widgets
 // belong to the viewer window, which is the context of every connection that uses them.
@@ -352,6 +372,7 @@ void installLogViewer(QMenu* menu, QWidget* parent, UiLanguageManager* languages
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     close->setContext(Qt::WindowShortcut);
     QObject::connect(close, &QShortcut::activated, window, [window] { window->close(); });
+    state->levelFilter->view()->window()->installEventFilter(new ClosedListKeyKeeper(window));
     QObject::connect(state->save, &QPushButton::clicked, window, [state] { exportShownLog(*state); });
     QObject::connect(state->openFolder, &QPushButton::clicked, window, [state] { openLogFolder(*state); });
     if (languages)
