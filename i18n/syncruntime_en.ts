@@ -91,6 +91,10 @@
         <source>Other PC answers, but the passphrase differs (compare the key codes)</source>
         <translation>Other PC answers, but the passphrase differs (compare the key codes)</translation>
     </message>
+    <message id="sync.status.peer_unresolved">
+        <source>Cannot find the other PC &quot;%1&quot; (check the name, or enter its IP address)</source>
+        <translation>Cannot find the other PC &quot;%1&quot; (check the name, or enter its IP address)</translation>
+    </message>
     <message id="sync.status.leading">
         <source>SYNC lead</source>
         <translation>SYNC lead</translation>
@@ -150,6 +154,10 @@
     <message id="sync.footer.key_mismatch">
         <source>Passphrase differs</source>
         <translation>Passphrase differs</translation>
+    </message>
+    <message id="sync.footer.peer_unresolved">
+        <source>Other PC not found</source>
+        <translation>Other PC not found</translation>
     </message>
 </context>
 </TS>

@@ -91,6 +91,10 @@
         <source>Other PC answers, but the passphrase differs (compare the key codes)</source>
         <translation>相手のPCは応答していますが、パスフレーズが違います（キーコードを比べてください）</translation>
     </message>
+    <message id="sync.status.peer_unresolved">
+        <source>Cannot find the other PC &quot;%1&quot; (check the name, or enter its IP address)</source>
+        <translation>相手PC「%1」が見つかりません（名前を確かめるか、IP アドレスを入力してください）</translation>
+    </message>
     <message id="sync.status.leading">
         <source>SYNC lead</source>
         <translation>SYNC 主導</translation>
@@ -150,6 +154,10 @@
     <message id="sync.footer.key_mismatch">
         <source>Passphrase differs</source>
         <translation>パスフレーズが違います</translation>
+    </message>
+    <message id="sync.footer.peer_unresolved">
+        <source>Other PC not found</source>
+        <translation>相手PCが見つかりません</translation>
     </message>
 </context>
 </TS>

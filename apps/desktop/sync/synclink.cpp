@@ -151,6 +151,7 @@ void SyncLink::stop()
     reconnectTimer->stop();
     keyMismatchTimer->stop();
     keyMismatch = false;
+    unresolved = false;
     if (control)
         control->closeChannel(QStringLiteral("stopped"));
     if (media)
@@ -198,8 +199,12 @@ void SyncLink::handleHostLookup(const QHostInfo& info, quint64 thisLookup)
     lookupId = -1;
     peerAddresses = info.addresses();
     pump->setPeerAddresses(peerAddresses);
-    if (peerAddresses.isEmpty())
-        emit statusChanged(QStringLiteral("cannot resolve %1").arg(config.peerHost.trimmed()));
+    if (peerAddresses.isEmpty()) {
+        const QString host = config.peerHost.trimmed();
+        qWarning().noquote() << "SYNC cannot resolve" << host + QStringLiteral(":") << info.errorString();
+        unresolved = true;
+        emit statusChanged(QStringLiteral("cannot resolve %1").arg(host));
+    }
 }
 
 void SyncLink::connectToPeer()

@@ -85,6 +85,9 @@ public:
     // linked, and once the peer has been linked only from the address it authenticated from: a
     // local process at the ports cannot claim it for a peer it is not.
     bool peerKeyMismatch() const { return keyMismatch; }
+    // The peer host is a name that the look-up found no address for: nothing is tried until the
+    // next start. statusChanged("cannot resolve %1") when that happens.
+    bool peerUnresolved() const { return unresolved; }
     // The best round trip of the heartbeat, -1 while unknown.
     qint64 bestRttMs() const override;
     // A time of the peer's sync clock as the same moment on the local sync clock.
@@ -141,6 +144,7 @@ private:
     QTimer* reconnectTimer = nullptr;
     QTimer* keyMismatchTimer = nullptr;
     bool keyMismatch = false;
+    bool unresolved = false;
     QHostAddress authenticatedPeer;  // where the control channel last authenticated the peer
     QThread heartbeatThread;
     HeartbeatPump* pump = nullptr;

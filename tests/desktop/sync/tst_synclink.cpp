@@ -116,9 +116,13 @@ private slots:
         SyncLinkConfig config = linkConfig(SyncRole::Secondary, base);
         config.peerHost = "  bad..host  ";
         QVERIFY(secondary.link.start(config));
+        QVERIFY(!secondary.link.peerUnresolved());
         QVERIFY(QTest::qWaitFor([&] { return secondary.events.contains("status:cannot resolve bad..host"); }, kWaitMs));
         QVERIFY(secondary.link.isRunning());
+        QVERIFY(secondary.link.peerUnresolved());
         QCOMPARE(secondary.events.first(), QString("status:waiting for peer"));
+        secondary.link.stop();
+        QVERIFY(!secondary.link.peerUnresolved());
     }
 
     void pairConnectsWithBothChannels()

@@ -28,6 +28,12 @@ bool keysDiffer(const SyncDisplayState& state)
     return state.enabled && state.peerKeyMismatch && !state.linkConnected;
 }
 
+// Nothing is tried until the next start: said instead of a bare "not connected".
+bool peerNotFound(const SyncDisplayState& state)
+{
+    return state.enabled && !state.unresolvedPeer.isEmpty() && !state.linkConnected;
+}
+
 bool inSeekWindow(qint64 ageMs)
 {
     return ageMs >= 0 && ageMs < kSeekShownMs;
@@ -202,6 +208,8 @@ QStringList syncFooterMessages(const SyncDisplayState& state)
     }
     if (keysDiffer(state))
         messages << LocalizedText("sync.footer.key_mismatch").text();
+    if (peerNotFound(state))
+        messages << LocalizedText("sync.footer.peer_unresolved").text();
     if (state.readiness.known && state.readiness.reasons != 0)
         messages << LocalizedText("sync.footer.takeover_ng").text();
     return messages;
@@ -330,6 +338,8 @@ QString syncStatusText(const SyncDisplayState& state)
     const QString separator = QStringLiteral("  |  ");
     if (keysDiffer(state))
         text += separator + LocalizedText("sync.status.key_mismatch").text();
+    if (peerNotFound(state))
+        text += separator + LocalizedText("sync.status.peer_unresolved").arg(state.unresolvedPeer).text();
     if (const QString transfer = syncTransferStatusText(state); !transfer.isEmpty())
         text += separator + transfer;
     if (const QString readiness = syncReadinessText(state); !readiness.isEmpty())

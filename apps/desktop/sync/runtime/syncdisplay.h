@@ -35,11 +35,13 @@ struct SyncDisplayState
     bool peerSeen = false;       // the peer connected once since the link was last started
     bool linkConnected = false;
     bool peerKeyMismatch = false;  // the peer answered lately, but its pass phrase differs
+    QString unresolvedPeer;        // the peer's host name when its look-up found no address
     int filesToReceive = 0;      // queued plus the one coming in
 };
 
 // The coordinator's part of the snapshot; the caller adds what the link, the transfer and the
-// runtime know (canTakeBack, peerSeen, linkConnected, peerKeyMismatch, filesToReceive).
+// runtime know (canTakeBack, peerSeen, linkConnected, peerKeyMismatch, unresolvedPeer,
+// filesToReceive).
 SyncDisplayState syncDisplayState(const SyncCoordinator& coordinator, bool enabled, SyncRole role);
 
 // Lamps: green blinks one second on, one off; yellow half a second; red is steady.

@@ -883,6 +883,8 @@ SyncDisplayState SyncRuntime::constDisplayState() const
     state.peerSeen = peerSeen;
     state.linkConnected = link_.isConnected();
     state.peerKeyMismatch = link_.peerKeyMismatch();
+    if (link_.peerUnresolved())
+        state.unresolvedPeer = settings.peerHost.trimmed();
     state.filesToReceive = transfer_.queuedCount() + (transfer_.hasIncoming() ? 1 : 0);
     return state;
 }

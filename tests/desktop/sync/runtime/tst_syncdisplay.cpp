@@ -236,6 +236,10 @@ void TestSyncDisplay::footerMessagesInOrder_data()
     QTest::newRow("the other PC answers with another pass phrase") << keys << QStringList{"Passphrase differs", "Takeover NG"};
     keys.linkConnected = true;
     QTest::newRow("linked after all") << keys << QStringList{"Takeover NG"};
+    SyncDisplayState notFound = alone;
+    notFound.filesToReceive = 0;
+    notFound.unresolvedPeer = QStringLiteral("peer.example");
+    QTest::newRow("the other PC's name not found") << notFound << QStringList{"Other PC not found", "Takeover NG"};
     SyncDisplayState off = all;
     off.enabled = false;
     QTest::newRow("sync off") << off << QStringList{};

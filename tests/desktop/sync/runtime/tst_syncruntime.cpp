@@ -57,6 +57,7 @@ private slots:
     void shutdownTwiceIsNoOp();
     void statusTextFollowsTheLink();
     void otherPassPhraseShownOnBothSides();
+    void peerNameNotFoundIsShown();
 };
 
 // The follower had its own project open, a clip of the same ID as the leader's in EDIT, when it
@@ -483,6 +484,33 @@ void TestSyncRuntime::otherPassPhraseShownOnBothSides()
         QCOMPARE(chooseSyncBanner(state).banner, SyncBanner::KeyMismatch);
     }
     QCOMPARE(pair.primary.runtime->coordinator().mode(), SyncCoordinator::Standalone);
+}
+
+// A peer host name that no address is found for: the status line names it and the footer says
+// the other PC is not found, instead of a bare "not connected"; a literal address clears it.
+void TestSyncRuntime::peerNameNotFoundIsShown()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/plovis_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+    LogCapture log;
+    const quint16 port = test::freeSyncBasePort();
+    QVERIFY(port != 0);
+    Machine secondary(SyncRole::Secondary, port);
+    // Refused before any query is sent, so no name server is needed.
+    secondary.settings.peerHost = QStringLiteral(" bad..host ");
+    secondary.runtime->applyEnabled();
+    const QString notFound = QStringLiteral("Cannot find the other PC \"bad..host\" (check the name, or enter its IP address)");
+    QTRY_VERIFY_WITH_TIMEOUT(secondary.runtime->syncStatusText().contains(notFound), 10000);
+    QVERIFY(syncFooterMessages(secondary.runtime->displayState()).contains(QStringLiteral("Other PC not found")));
+    QVERIFY(log.contains(QStringLiteral("SYNC cannot resolve bad..host:")));
+
+    secondary.settings.peerHost = QStringLiteral("127.0.0.1");
+    secondary.runtime->applyEnabled();
+    QVERIFY(!secondary.runtime->syncStatusText().contains(QStringLiteral("Cannot find")));
+    QVERIFY(!syncFooterMessages(secondary.runtime->displayState()).contains(QStringLiteral("Other PC not found")));
+    secondary.runtime->shutdown();
 }
 
 PLOVIS_TEST_MAIN(TestSyncRuntime)
