@@ -80,20 +80,33 @@ bool ProgramInputSlot::install(GstAppSink* sink)
     callbacks.new_preroll = &ProgramInputSlot::onNewPreroll;
     callbacks.new_sample = &ProgramInputSlot::onNewSample;
     gst_app_sink_set_callbacks(sink, &callbacks, this, nullptr);
+    if (GstPad* pad = gst_element_get_static_pad(GST_ELEMENT(sink), "sink")) {
+        const gulong probe = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &ProgramInputSlot::onSinkEvent,
+                                               this, nullptr);
+        gst_object_unref(pad);
+        std::lock_guard lock(attachLock_);
+        gapProbe_ = probe;
+    }
     return true;
 }
 
 bool ProgramInputSlot::detach(bool releaseHeldSample, int timeoutMs)
 {
     GstAppSink* sink = nullptr;
+    gulong probe = 0;
     {
         std::lock_guard lock(attachLock_);
         attached_ = false;
         sink = sink_;
+        probe = std::exchange(gapProbe_, 0);
     }
     if (sink) {
         GstAppSinkCallbacks none{};
         gst_app_sink_set_callbacks(sink, &none, nullptr, nullptr);
+        if (GstPad* pad = probe != 0 ? gst_element_get_static_pad(GST_ELEMENT(sink), "sink") : nullptr) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
     }
     std::unique_lock lock(attachLock_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
@@ -235,6 +248,21 @@ void ProgramInputSlot::onEndOfStream(GstAppSink*, gpointer self)
         return;
     slot->endOfStream_.store(true);
     slot->leave();
+}
+
+// A stream that ends before the others of its player never brings its EOS here: playbin holds
+// it until every stream has ended and sends GAP events meanwhile. Pictures have stopped as the
+// file says, which is an end for this input until the next frame comes.
+GstPadProbeReturn ProgramInputSlot::onSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_GAP)
+        return GST_PAD_PROBE_OK;
+    auto* slot = static_cast<ProgramInputSlot*>(self);
+    if (!slot->enter())
+        return GST_PAD_PROBE_OK;
+    slot->endOfStream_.store(true);
+    slot->leave();
+    return GST_PAD_PROBE_OK;
 }
 
 GstFlowReturn ProgramInputSlot::takeSample(GstAppSink* sink, bool preroll)

@@ -73,6 +73,8 @@ public:
     std::uint64_t playedSamples() const { return playedSamples_.load(); }
     std::int64_t lastSampleTimeUs() const { return lastSampleTime_.load(); }
     std::uint64_t frameDurationNs() const { return frameDuration_.load(); }
+    // Set by the EOS and by a GAP event (a stream that ended before the player's others), cleared
+    // by the next sample.
     bool endOfStream() const { return endOfStream_.load(); }
     std::uint64_t frameGaps() const { return frameGaps_.load(); }
     // Callbacks inside the slot now; -1 when the attach lock is busy.
@@ -85,6 +87,7 @@ private:
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer self);
     static GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer self);
     static void onEndOfStream(GstAppSink* sink, gpointer self);
+    static GstPadProbeReturn onSinkEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     GstFlowReturn takeSample(GstAppSink* sink, bool preroll);
     bool enter();
     void leave();
@@ -107,11 +110,12 @@ private:
     std::atomic<std::uint64_t> frameGaps_{0};
     std::uint64_t lastPts_ = GST_CLOCK_TIME_NONE;    // streaming thread only
 
-    std::mutex attachLock_;  // guards the four fields below and the hook
+    std::mutex attachLock_;  // guards the five fields below and the hook
     std::condition_variable callbacksDone_;
     GstAppSink* sink_ = nullptr;
     int callbacksRunning_ = 0;
     bool attached_ = false;
+    gulong gapProbe_ = 0;  // on the sink's pad, 0 = none
     std::function<void()> hook_;
 
     std::atomic<bool> accepting_{true};

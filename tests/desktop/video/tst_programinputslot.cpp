@@ -1,6 +1,7 @@
 // Frame gaps between consecutive deck samples, and the order in which the compositor's ticks
 // take the frames of an input: every frame once, in order, also when two arrive within one
-// tick period; a burst beyond the waiting bound drops its oldest frames.
+// tick period; a burst beyond the waiting bound drops its oldest frames. A picture that ends
+// before the sound of its file ends the input there.
 
 #include "support/mediagenerator.h"
 #include "support/testmain.h"
@@ -10,6 +11,7 @@
 
 #include <gst/app/gstappsrc.h>
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -171,6 +173,65 @@ private slots:
         QCOMPARE(frameOf(slot.borrow(2, nullptr)), 1);
         QCOMPARE(frameOf(slot.borrow(2, nullptr)), 1);
         QCOMPARE(frameOf(slot.borrow(3, nullptr)), 2);
+    }
+
+    // playbin holds the end of a stream that ends first until the others end too (sending GAP
+    // events meanwhile): the input must still see the end of its pictures, at the media time
+    // of the last frame rather than at the end of the sound.
+    void pictureEndingBeforeTheSoundEndsTheInput_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("muxer");
+        QTest::newRow("MP4") << QStringLiteral(".mp4") << QStringLiteral("mp4mux");
+        QTest::newRow("Matroska") << QStringLiteral(".mkv") << QStringLiteral("matroskamux");
+    }
+
+    void pictureEndingBeforeTheSoundEndsTheInput()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, muxer);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("short-picture") + suffix);
+        // 2 s of pictures, 8 s of sound.
+        const QString make = QStringLiteral("videotestsrc num-buffers=50 ! video/x-raw,width=64,height=48,framerate=25/1 ! "
+                                            "videoconvert ! %1 ! queue ! mux. "
+                                            "audiotestsrc num-buffers=375 samplesperbuffer=1024 ! "
+                                            "audio/x-raw,rate=48000,channels=2 ! audioconvert ! %2 ! queue ! mux. "
+                                            "%3 name=mux ! filesink location=\"%4\"")
+                                 .arg(plovis::test::h264EncoderDescription(),
+                                      muxer == QLatin1String("mp4mux") ? QStringLiteral("avenc_aac ! aacparse")
+                                                                        : QStringLiteral("vorbisenc"),
+                                      muxer, path);
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(make, {}, &error), qPrintable(error));
+
+        GstElement* player = gst_element_factory_make("playbin", nullptr);
+        GstElement* pictures = gst_element_factory_make("appsink", nullptr);
+        GstElement* sound = gst_element_factory_make("fakesink", nullptr);
+        QVERIFY(player && pictures && sound);
+        g_object_set(pictures, "sync", TRUE, nullptr);
+        g_object_set(sound, "sync", TRUE, nullptr);
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+        g_object_set(player, "uri", uri.constData(), "video-sink", pictures, "audio-sink", sound, nullptr);
+        SampleReleaseWorker releaser;
+        ProgramInputSlot slot(&releaser);
+        QVERIFY(slot.install(GST_APP_SINK(pictures)));
+        QCOMPARE(gst_element_set_state(player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE, false);
+        QElapsedTimer clock;
+        clock.start();
+        // Matroska may send a GAP between frames too: the end is a GAP after the last frame.
+        while (!(slot.samplesReceived() >= 50 && slot.endOfStream()) && clock.elapsed() < 12000)
+            QThread::msleep(5);
+        gint64 position = -1;
+        const bool ended = slot.endOfStream();
+        gst_element_query_position(player, GST_FORMAT_TIME, &position);
+        slot.detach(true, 1000);
+        gst_element_set_state(player, GST_STATE_NULL);
+        gst_object_unref(player);
+        QVERIFY(ended);
+        QVERIFY(slot.samplesReceived() >= 50);
+        QVERIFY2(position >= 0 && position < 5 * gint64(GST_SECOND), qPrintable(QString::number(position)));
     }
 
     // A released or cleared slot holds nothing, waiting frames included.
