@@ -15,6 +15,10 @@ struct AudioRenderDevice
 {
     QString id;     // the server's device name (never empty)
     QString name;   // its description, or the id when it has none
+    int channels = 0;           // its channel count
+    // Two or more channels and none a speaker position (aux0, aux1, ...: the raw channels of a
+    // professional interface): the server connects nothing of a stereo stream to them.
+    bool unpositioned = false;
 };
 
 struct AudioRenderDeviceList

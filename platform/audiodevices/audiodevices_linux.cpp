@@ -49,6 +49,15 @@ void serverInfoReceived(pa_context*, const pa_server_info* info, void* userData)
     run->serverAnswered = true;
 }
 
+bool hasNoSpeakerPositions(const pa_channel_map& map)
+{
+    for (unsigned i = 0; i < map.channels; ++i) {
+        if (map.map[i] < PA_CHANNEL_POSITION_AUX0 || map.map[i] > PA_CHANNEL_POSITION_AUX31)
+            return false;
+    }
+    return map.channels >= 2;
+}
+
 void sinkInfoReceived(pa_context*, const pa_sink_info* info, int endOfList, void* userData)
 {
     auto* run = static_cast<ListRun*>(userData);
@@ -62,6 +71,8 @@ void sinkInfoReceived(pa_context*, const pa_sink_info* info, int endOfList, void
     AudioRenderDevice device;
     device.id = QString::fromUtf8(info->name);
     device.name = info->description && *info->description ? QString::fromUtf8(info->description) : device.id;
+    device.channels = info->channel_map.channels;
+    device.unpositioned = hasNoSpeakerPositions(info->channel_map);
     run->devices.append(device);
 }
 

@@ -194,7 +194,7 @@ PulseMonitorRecorder::~PulseMonitorRecorder()
     stop();
 }
 
-bool PulseMonitorRecorder::start(const QString& sinkName, QString* error)
+bool PulseMonitorRecorder::start(const QString& sinkName, QString* error, int channels)
 {
     if (!output.isValid()) {
         if (error)
@@ -205,10 +205,12 @@ bool PulseMonitorRecorder::start(const QString& sinkName, QString* error)
     // Into a file: a pipe nobody reads fills within a fraction of a second and stalls parec.
     recorder.setStandardOutputFile(output.filePath(QStringLiteral("monitor.raw")));
     bindToParent(recorder);
-    recorder.start(QStringLiteral("parec"),
-                   {QStringLiteral("--device=%1.monitor").arg(sinkName), QStringLiteral("--format=float32le"),
-                    QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"), QStringLiteral("--raw"),
-                    QStringLiteral("--latency-msec=20")});
+    QStringList arguments{QStringLiteral("--device=%1.monitor").arg(sinkName), QStringLiteral("--format=float32le"),
+                          QStringLiteral("--rate=48000"), QStringLiteral("--channels=%1").arg(channels > 0 ? channels : 2),
+                          QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")};
+    if (channels > 0)
+        arguments << QStringLiteral("--no-remap") << QStringLiteral("--no-remix");
+    recorder.start(QStringLiteral("parec"), arguments);
     if (!recorder.waitForStarted(10000)) {
         if (error)
             *error = QStringLiteral("parec did not start: %1").arg(recorder.errorString());

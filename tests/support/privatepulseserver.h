@@ -63,7 +63,9 @@ public:
     explicit PulseMonitorRecorder(const PrivatePulseServer& server);
     ~PulseMonitorRecorder();
 
-    bool start(const QString& sinkName, QString* error = nullptr);
+    // channels above 0: that many of the sink's channels, taken by number whatever their
+    // positions, instead of the stereo.
+    bool start(const QString& sinkName, QString* error = nullptr, int channels = 0);
     // The interleaved float samples taken so far, the recording going on.
     QByteArray recordedSoFar() const;
     // Ends the recording; the interleaved float samples taken.

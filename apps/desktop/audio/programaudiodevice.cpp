@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -38,7 +39,41 @@ bool startDetachedThread(std::function<void()> work)
     }
 }
 
+// The main output's stereo program, then each extra device output, for the device asked for.
+void followDevicesChannels(GstElement* pipeline, const QString& mainDeviceId,
+                           const QList<ProgramAudioDevice::ExtraOutput>& extraOutputs,
+                           const plovis::platform::AudioRenderDeviceList& devices)
+{
+    if (GstElement* map = gst_bin_get_by_name(GST_BIN(pipeline), "program-io-delay")) {
+        followDeviceChannels(map, mainDeviceId, 2, devices);
+        gst_object_unref(map);
+    }
+    for (const ProgramAudioDevice::ExtraOutput& output : extraOutputs) {
+        if (GstElement* map = gst_bin_get_by_name(GST_BIN(pipeline), output.mapElement.constData())) {
+            followDeviceChannels(map, output.deviceId, output.channels, devices);
+            gst_object_unref(map);
+        }
+    }
+}
+
 } // namespace
+
+void followDeviceChannels(GstElement* mapElement, const QString& deviceId, int channels,
+                          const plovis::platform::AudioRenderDeviceList& devices)
+{
+    const QString id = deviceId.isEmpty() || deviceId == kSystemDefaultAudioDeviceId ? devices.defaultId : deviceId;
+    bool raw = false;
+    int deviceChannels = 0;
+    for (const plovis::platform::AudioRenderDevice& device : devices.devices) {
+        if (devices.ok && !id.isEmpty() && device.id == id) {
+            raw = device.unpositioned && device.channels >= 2 && device.channels <= 16;
+            deviceChannels = device.channels;
+            break;
+        }
+    }
+    const int outChannels = raw ? deviceChannels : std::clamp(channels, 1, 16);
+    g_object_set(mapElement, "out-channels", guint(outChannels), "unpositioned", gboolean(raw), nullptr);
+}
 
 QByteArray audioSinkDeviceValue(const QString& deviceId)
 {
@@ -70,6 +105,8 @@ struct ProgramAudioDevice::Job
     GstElement* pipeline = nullptr;
     GstElement* sink = nullptr;
     QByteArray fallbackDevice;      // null: the default device
+    QString fallbackDeviceId;
+    QList<ExtraOutput> extraOutputs;
     bool fallbackAllowed = false;
     bool hasDeviceProperty = false;
 
@@ -183,6 +220,8 @@ void ProgramAudioDevice::start(GstElement* pipeline, GstElement* sink, bool hasD
     job->pipeline = GST_ELEMENT(gst_object_ref(pipeline));
     job->sink = sink;
     job->fallbackDevice = audioSinkDeviceValue(appliedDeviceId);
+    job->fallbackDeviceId = appliedDeviceId;
+    job->extraOutputs = extraOutputs;
     job->fallbackAllowed = outputReady;
     job->hasDeviceProperty = hasDeviceProperty;
     const WorkerStarter& starter = startWorker ? startWorker : startDetachedThread;
@@ -200,12 +239,17 @@ void ProgramAudioDevice::run(const std::shared_ptr<Job>& job)
 {
     Change& change = *job->change;
     if (reachesState(job->pipeline, GST_STATE_NULL)) {
+        // Asked on every change: a device's channels are known only to the sound server.
+        const plovis::platform::AudioRenderDeviceList devices =
+            job->hasDeviceProperty ? plovis::platform::listAudioRenderDevices() : plovis::platform::AudioRenderDeviceList{};
         if (job->hasDeviceProperty)
             setMainSinkDevice(job->sink, audioSinkDeviceValue(change.deviceId));
+        followDevicesChannels(job->pipeline, change.deviceId, job->extraOutputs, devices);
         change.succeeded = change.ready = reachesState(job->pipeline, GST_STATE_PLAYING);
         if (!change.succeeded && job->fallbackAllowed && reachesState(job->pipeline, GST_STATE_NULL)) {
             if (job->hasDeviceProperty)
                 setMainSinkDevice(job->sink, job->fallbackDevice);
+            followDevicesChannels(job->pipeline, job->fallbackDeviceId, job->extraOutputs, devices);
             change.ready = reachesState(job->pipeline, GST_STATE_PLAYING);
         }
     }

@@ -6,9 +6,12 @@
 // which tells it how workers start and hands it the pipeline for each change. GUI thread only,
 // except the worker, which touches only its job.
 
+#include "platform/audiodevices/audiodevices.h"
+
 #include <gst/gst.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -35,8 +38,18 @@ public:
     ProgramAudioDevice(const ProgramAudioDevice&) = delete;
     ProgramAudioDevice& operator=(const ProgramAudioDevice&) = delete;
 
+    // An extra output on a sound device: its channel map element takes the device's channels on
+    // every change, as the main output's "program-io-delay" does.
+    struct ExtraOutput
+    {
+        QByteArray mapElement;
+        QString deviceId;   // empty: the default device
+        int channels = 2;   // the output's own, 1..16
+    };
+
     // The device the pipeline was built with (asked for and applied).
     void setBuiltDevice(const QString& id);
+    void setExtraOutputs(const QList<ExtraOutput>& outputs) { extraOutputs = outputs; }
     void setDeviceId(const QString& id);
     void requestApply();
     void clearRunningFlags();
@@ -66,6 +79,7 @@ private:
     QString requestedDeviceId;
     QString appliedDeviceId;
     std::shared_ptr<Change> change;
+    QList<ExtraOutput> extraOutputs;
     bool outputFailed = false;
     bool reapplyRequested = false;
     bool outputReady = false;
@@ -79,5 +93,12 @@ bool elementHasProperty(GstElement* element, const char* property);
 void setSinkDevice(GstElement* sink, const QByteArray& device);
 // The same for the main output's sink, which is also pinned to the device (devicesinkpin.h).
 void setMainSinkDevice(GstElement* sink, const QByteArray& device);
+// Sets the output's channel map element (in NULL) for its device in the list: on a device of 2
+// to 16 channels none of which is a speaker (aux0, aux1, ...) it writes all of the device's
+// channels, unpositioned, so that the sound server connects them by number (its channels 1, 2, ...
+// carry the output's); elsewhere, and when the list does not name the device, the output's own
+// channels. An empty id or "@system-default" is the list's default device.
+void followDeviceChannels(GstElement* mapElement, const QString& deviceId, int channels,
+                          const plovis::platform::AudioRenderDeviceList& devices);
 // The 2 s bound of every state wait of the ON AIR audio pipeline.
 constexpr GstClockTime kStateWaitNs = 2 * GST_SECOND;

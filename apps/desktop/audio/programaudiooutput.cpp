@@ -183,6 +183,13 @@ bool ProgramAudioOutput::start(BusCallback busCallback, gpointer userData, const
     }
 
     device.setBuiltDevice(deviceId);
+    QList<ProgramAudioDevice::ExtraOutput> deviceOutputs;
+    for (int k = 1; k <= enabledOutputs.size(); ++k) {
+        const AudioRoutingOutput& output = enabledOutputs.at(k - 1);
+        if (output.deviceId != kNdiAudioDeviceId)
+            deviceOutputs.append({QStringLiteral("io-%1-delay").arg(k).toUtf8(), output.deviceId, output.channels});
+    }
+    device.setExtraOutputs(deviceOutputs);
     withElement(pipeline, QStringLiteral("program-audio-output"), [&](GstElement* sink) {
         if (elementHasProperty(sink, "device"))
             setMainSinkDevice(sink, audioSinkDeviceValue(device.appliedDevice()));

@@ -1,6 +1,7 @@
 // A generated clip taken ON AIR is heard: deck A's bridge sink plays a 997 Hz tone into the ON
 // AIR audio pipeline, which plays it through pulsesink on one null sink of a private PulseAudio
 // daemon; that sink's monitor records the tone at the clip's level, the other sink stays silent.
+// Also on a device whose channels have no speaker positions, for the main and an extra output.
 
 #include "audio/programaudiooutput.h"
 
@@ -136,6 +137,44 @@ bool plugNullSink(const PrivatePulseServer& server, const QString& sink)
                 .isNull();
 }
 
+// A null sink whose channels are aux0, aux1, ... (a professional interface's raw channels); the
+// module's index, empty on failure.
+QString plugRawSink(const PrivatePulseServer& server, const QString& sink, int channels)
+{
+    QStringList map;
+    for (int channel = 0; channel < channels; ++channel)
+        map.append(QStringLiteral("aux%1").arg(channel));
+    return QString::fromUtf8(server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                           QStringLiteral("sink_name=") + sink, QStringLiteral("format=float32le"),
+                                           QStringLiteral("rate=48000"), QStringLiteral("channels=%1").arg(channels),
+                                           QStringLiteral("channel_map=") + map.join(QLatin1Char(','))}))
+        .trimmed();
+}
+
+// The level of each channel over 1.5 s from a quarter second after the first audible sample of
+// channel `first`; empty when that channel holds no tone or too little of it.
+QList<double> channelLevels(const QByteArray& recording, int channels, int first)
+{
+    const qsizetype frameBytes = channels * qsizetype(sizeof(float));
+    const qsizetype frames = recording.size() / frameBytes;
+    QList<double> levels;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        float sample = 0.0f;
+        std::memcpy(&sample, recording.constData() + frame * frameBytes + first * qsizetype(sizeof(float)),
+                    sizeof(float));
+        if (std::fabs(sample) > 0.01f) {
+            const qsizetype from = frame + 12000;
+            if (from + 72000 > frames)
+                return levels;
+            const QByteArray section = recording.mid(from * frameBytes, 72000 * frameBytes);
+            for (int channel = 0; channel < channels; ++channel)
+                levels.append(plovis::test::rmsDbfs(section, channels, channel));
+            return levels;
+        }
+    }
+    return levels;
+}
+
 // The level of what the sink plays over 1.5 s.
 double heardOn(const PrivatePulseServer& server, const QString& sink)
 {
@@ -222,6 +261,90 @@ private slots:
         for (qsizetype w = 0; w < levels.size(); ++w)
             QVERIFY2(std::fabs(levels.at(w) - expectedDb) <= 0.5,
                      qPrintable(QStringLiteral("%1 dBFS at %2 ms").arg(levels.at(w)).arg(w * 100)));
+    }
+
+    // A device listed with raw channels (aux0, aux1, ...) is connected nothing of a stereo
+    // stream. The output writes the device's own channels instead: the main output's left and
+    // right, or an extra output's channels, land on the device's channels by number, the others
+    // stay silent.
+    void playsOnTheDevicesChannelsByNumber_data()
+    {
+        QTest::addColumn<int>("deviceChannels");
+        QTest::addColumn<bool>("extraOutput");
+        QTest::addColumn<int>("outputChannels");
+        QTest::addColumn<QString>("deckMatrix");
+        QTest::addColumn<int>("expectedLeftChannel");
+        QTest::newRow("ON AIR on 2 raw channels") << 2 << false << 2 << QString() << 0;
+        QTest::newRow("ON AIR on 8 raw channels") << 8 << false << 2 << QString() << 0;
+        QTest::newRow("stereo extra output on 2 raw channels") << 2 << true << 2 << QStringLiteral("1:1:1;2:2:1") << 0;
+        QTest::newRow("stereo extra output on 8 raw channels") << 8 << true << 2 << QStringLiteral("1:1:1;2:2:1") << 0;
+        QTest::newRow("4-channel extra output, media 1/2 on its 3/4")
+            << 8 << true << 4 << QStringLiteral("1:3:1;2:4:1") << 2;
+    }
+
+    void playsOnTheDevicesChannelsByNumber()
+    {
+        QFETCH(int, deviceChannels);
+        QFETCH(bool, extraOutput);
+        QFETCH(int, outputChannels);
+        QFETCH(QString, deckMatrix);
+        QFETCH(int, expectedLeftChannel);
+        plovis::test::LogCapture log;
+        QString error;
+        const QString clip = toneClip(QStringLiteral("tone.wav"), 5000, &error);
+        QVERIFY2(!clip.isEmpty(), qPrintable(error));
+        const QString raw = QStringLiteral("orvane_null_raw%1").arg(deviceChannels);
+        const QString module = plugRawSink(server, raw, deviceChannels);
+        QVERIFY(!module.isEmpty());
+        plovis::AudioRoutingConfig routing;
+        if (extraOutput) {
+            routing.multichannel = true;
+            AudioRoutingOutput output;
+            output.deviceId = raw;
+            output.deviceName = raw;
+            output.channels = outputChannels;
+            output.deckMatrix = parseChannelMatrix(deckMatrix);
+            routing.outputs.append(output);
+        }
+        QVERIFY(saveAudioRouting(routing));
+        const auto cleanup = qScopeGuard([&] {
+            saveAudioRouting(plovis::AudioRoutingConfig());
+            server.pactl({QStringLiteral("unload-module"), module});
+        });
+
+        ProgramAudioOutput output;
+        QVERIFY(output.start(nullptr, nullptr, extraOutput ? QString::fromLatin1(PrivatePulseServer::kSinkA) : raw));
+        output.reopenDevice(true);
+        QVERIFY(QTest::qWaitFor([&] { return !output.isDeviceChangeRunning(); }, kChangeTimeoutMs));
+        output.reopenDevice(true);
+        QVERIFY(output.isOutputReady());
+        waitForClockFollow(output, log);
+        PulseMonitorRecorder recorder(server);
+        QVERIFY2(recorder.start(raw, &error, deviceChannels), qPrintable(error));
+
+        output.setDeckTakeActive(0, true);
+        GstElement* deck = deckPipeline(clip);
+        QVERIFY(deck);
+        QVERIFY(gst_element_set_state(deck, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+        QTest::qWait(4500);
+        const QByteArray recorded = recorder.stop();
+        gst_element_set_state(deck, GST_STATE_NULL);
+        gst_object_unref(deck);
+        QVERIFY(output.stop());
+
+        const double expectedDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+        const QList<double> levels = channelLevels(recorded, deviceChannels, expectedLeftChannel);
+        QVERIFY2(levels.size() == deviceChannels,
+                 qPrintable(QStringLiteral("no tone on channel %1 of %2 recorded bytes")
+                                .arg(expectedLeftChannel + 1)
+                                .arg(recorded.size())));
+        for (int channel = 0; channel < deviceChannels; ++channel) {
+            const QString why = QStringLiteral("channel %1: %2 dBFS").arg(channel + 1).arg(levels.at(channel));
+            if (channel == expectedLeftChannel || channel == expectedLeftChannel + 1)
+                QVERIFY2(std::fabs(levels.at(channel) - expectedDb) <= 0.5, qPrintable(why));
+            else
+                QVERIFY2(levels.at(channel) < -60.0, qPrintable(why));
+        }
     }
 
     // The sound server moves the streams of a device that goes away to another one. A chosen

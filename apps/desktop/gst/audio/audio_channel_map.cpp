@@ -8,7 +8,16 @@
 #include <string>
 #include <vector>
 
-enum { PROP_0, PROP_OUT_CHANNELS, PROP_PAD_MODE, PROP_MATRIX, PROP_INPUT_GAINS, PROP_DELAY_MS, PROP_IN_CHANNELS };
+enum {
+    PROP_0,
+    PROP_OUT_CHANNELS,
+    PROP_PAD_MODE,
+    PROP_MATRIX,
+    PROP_INPUT_GAINS,
+    PROP_DELAY_MS,
+    PROP_IN_CHANNELS,
+    PROP_UNPOSITIONED
+};
 
 #define DEFAULT_OUT_CHANNELS 2
 #define DEFAULT_MATRIX "1:1:1;2:2:1"
@@ -20,6 +29,7 @@ struct PlovisChannelMapState
     ChannelMapSettings settings;            // inChannels from caps, outChannels in force
     std::uint32_t requestedOutChannels = DEFAULT_OUT_CHANNELS;  // as set; taken at start
     bool running = false;
+    bool unpositioned = false;     // two or more outputs carry no speaker positions
     std::uint32_t delayMs = 0;
     std::string matrixText = DEFAULT_MATRIX;
     std::string inputGainsText;
@@ -44,6 +54,7 @@ static void plovis_channel_map_finalize(GObject* object);
 static GstCaps* plovis_channel_map_transform_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
                                                   GstCaps* filter);
 static gboolean plovis_channel_map_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps);
+static gboolean plovis_channel_map_query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* query);
 static gboolean plovis_channel_map_transform_size(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
                                                   gsize size, GstCaps* othercaps, gsize* othersize);
 static gboolean plovis_channel_map_start(GstBaseTransform* trans);
@@ -83,6 +94,11 @@ static void plovis_channel_map_class_init(PlovisChannelMapClass* klass)
         gobject_class, PROP_IN_CHANNELS,
         g_param_spec_uint("in-channels", "Input channels", "Negotiated input channel count", 1, 16, 2,
                           GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        gobject_class, PROP_UNPOSITIONED,
+        g_param_spec_boolean("unpositioned", "Unpositioned",
+                             "Two or more outputs without speaker positions (channel-mask 0)", FALSE,
+                             GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY)));
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
@@ -92,6 +108,7 @@ static void plovis_channel_map_class_init(PlovisChannelMapClass* klass)
     transform_class->passthrough_on_same_caps = FALSE;
     transform_class->transform_caps = GST_DEBUG_FUNCPTR(plovis_channel_map_transform_caps);
     transform_class->set_caps = GST_DEBUG_FUNCPTR(plovis_channel_map_set_caps);
+    transform_class->query = GST_DEBUG_FUNCPTR(plovis_channel_map_query);
     transform_class->transform_size = GST_DEBUG_FUNCPTR(plovis_channel_map_transform_size);
     transform_class->start = GST_DEBUG_FUNCPTR(plovis_channel_map_start);
     transform_class->stop = GST_DEBUG_FUNCPTR(plovis_channel_map_stop);
@@ -142,6 +159,9 @@ static void plovis_channel_map_set_property(GObject* object, guint prop_id, cons
         state->settings.inputGains = parseInputGainsText(state->inputGainsText);
         break;
     }
+    case PROP_UNPOSITIONED:
+        state->unpositioned = g_value_get_boolean(value);
+        break;
     case PROP_DELAY_MS: {
         const std::uint32_t delay = g_value_get_uint(value);
         if (delay != state->delayMs) {
@@ -179,6 +199,9 @@ static void plovis_channel_map_get_property(GObject* object, guint prop_id, GVal
     case PROP_IN_CHANNELS:
         g_value_set_uint(value, guint(state->settings.inChannels));
         break;
+    case PROP_UNPOSITIONED:
+        g_value_set_boolean(value, state->unpositioned);
+        break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
         break;
@@ -198,9 +221,11 @@ static GstCaps* plovis_channel_map_transform_caps(GstBaseTransform* trans, GstPa
 {
     PlovisChannelMapState* state = PLOVIS_CHANNEL_MAP(trans)->state;
     int outChannels = 0;
+    bool unpositioned = false;
     {
         std::lock_guard guard(state->lock);
         outChannels = state->running ? state->settings.outChannels : int(state->requestedOutChannels);
+        unpositioned = state->unpositioned;
     }
     GstCaps* result = gst_caps_new_empty();
     const guint count = gst_caps_get_size(caps);
@@ -209,9 +234,9 @@ static GstCaps* plovis_channel_map_transform_caps(GstBaseTransform* trans, GstPa
         gst_structure_remove_field(structure, "channel-mask");
         if (direction == GST_PAD_SINK) {
             gst_structure_set(structure, "channels", G_TYPE_INT, outChannels, nullptr);
-            if (outChannels == 2)
+            if (outChannels == 2 && !unpositioned)
                 gst_structure_set(structure, "channel-mask", GST_TYPE_BITMASK, guint64(0x3), nullptr);
-            else if (outChannels >= 3)
+            else if (outChannels >= 2)
                 gst_structure_set(structure, "channel-mask", GST_TYPE_BITMASK, guint64(0), nullptr);
         } else {
             gst_structure_set(structure, "channels", GST_TYPE_INT_RANGE, 1, 16, nullptr);
@@ -224,6 +249,37 @@ static GstCaps* plovis_channel_map_transform_caps(GstBaseTransform* trans, GstPa
         result = intersection;
     }
     return result;
+}
+
+// The base class offers upstream its downstream caps first, as they are: unpositioned outputs
+// would then come back as unpositioned input, and a mixer upstream would mix a stereo program
+// into channels without positions, that is into silence. Upstream gets the transformed caps only.
+static gboolean plovis_channel_map_query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* query)
+{
+    bool unpositioned = false;
+    {
+        std::lock_guard guard(PLOVIS_CHANNEL_MAP(trans)->state->lock);
+        unpositioned = PLOVIS_CHANNEL_MAP(trans)->state->unpositioned;
+    }
+    if (direction != GST_PAD_SINK || GST_QUERY_TYPE(query) != GST_QUERY_CAPS || !unpositioned)
+        return GST_BASE_TRANSFORM_CLASS(parent_class)->query(trans, direction, query);
+    GstCaps* filter = nullptr;
+    gst_query_parse_caps(query, &filter);
+    GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_TRANSFORM_SRC_PAD(trans), nullptr);
+    GstCaps* transformed = plovis_channel_map_transform_caps(trans, GST_PAD_SRC, peer, nullptr);
+    gst_caps_unref(peer);
+    GstCaps* templ = gst_pad_get_pad_template_caps(GST_BASE_TRANSFORM_SINK_PAD(trans));
+    GstCaps* result = gst_caps_intersect_full(transformed, templ, GST_CAPS_INTERSECT_FIRST);
+    gst_caps_unref(templ);
+    gst_caps_unref(transformed);
+    if (filter) {
+        GstCaps* filtered = gst_caps_intersect_full(filter, result, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(result);
+        result = filtered;
+    }
+    gst_query_set_caps_result(query, result);
+    gst_caps_unref(result);
+    return TRUE;
 }
 
 static gboolean plovis_channel_map_set_caps(GstBaseTransform* trans, GstCaps* incaps, GstCaps*)

@@ -3,6 +3,8 @@
 // plovischannelmap (PlovisChannelMap): routes, trims and delays up to 16 channels of
 // interleaved 32-bit float at 48000 Hz. Pad mode maps input i to output i (mono to 1 and 2)
 // with a gain per channel; otherwise "matrix" mixes inputs into "out-channels" outputs.
+// Two outputs are front left and right unless "unpositioned" (from three on they never carry
+// positions): a sound device whose channels are not speakers takes the stream only so.
 //
 //   gst-launch-1.0 audiotestsrc ! audio/x-raw,format=F32LE,rate=48000,channels=16 !
 //       plovischannelmap out-channels=2 matrix="1:1:1;2:2:1;3:1:0.5;4:2:0.5" ! fakesink
