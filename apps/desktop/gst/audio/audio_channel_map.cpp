@@ -266,6 +266,11 @@ static gboolean plovis_channel_map_query(GstBaseTransform* trans, GstPadDirectio
     GstCaps* filter = nullptr;
     gst_query_parse_caps(query, &filter);
     GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_TRANSFORM_SRC_PAD(trans), nullptr);
+    // Nothing downstream to follow yet (unlinked): the base class answers from the templates.
+    if (gst_caps_is_any(peer) || gst_caps_is_empty(peer)) {
+        gst_caps_unref(peer);
+        return GST_BASE_TRANSFORM_CLASS(parent_class)->query(trans, direction, query);
+    }
     GstCaps* transformed = plovis_channel_map_transform_caps(trans, GST_PAD_SRC, peer, nullptr);
     gst_caps_unref(peer);
     GstCaps* templ = gst_pad_get_pad_template_caps(GST_BASE_TRANSFORM_SINK_PAD(trans));
