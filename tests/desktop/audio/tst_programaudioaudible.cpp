@@ -27,6 +27,18 @@ namespace {
 
 constexpr int kChangeTimeoutMs = 30000;
 
+// Routing with one extra output on the device, in the output's default layout.
+plovis::AudioRoutingConfig routingToDevice(const QString& deviceId)
+{
+    plovis::AudioRoutingConfig routing;
+    routing.multichannel = true;
+    AudioRoutingOutput output;
+    output.deviceId = deviceId;
+    output.deviceName = deviceId;
+    routing.outputs.append(output);
+    return routing;
+}
+
 // The deck: the clip's stereo as channels 1 and 2 of the 16-channel bridge, on the system clock.
 GstElement* deckPipeline(const QString& clipPath)
 {
@@ -298,13 +310,9 @@ private slots:
         QVERIFY(!module.isEmpty());
         plovis::AudioRoutingConfig routing;
         if (extraOutput) {
-            routing.multichannel = true;
-            AudioRoutingOutput output;
-            output.deviceId = raw;
-            output.deviceName = raw;
-            output.channels = outputChannels;
-            output.deckMatrix = parseChannelMatrix(deckMatrix);
-            routing.outputs.append(output);
+            routing = routingToDevice(raw);
+            routing.outputs[0].channels = outputChannels;
+            routing.outputs[0].deckMatrix = parseChannelMatrix(deckMatrix);
         }
         QVERIFY(saveAudioRouting(routing));
         const auto cleanup = qScopeGuard([&] {
@@ -375,14 +383,7 @@ private slots:
         QString error;
         const QString clip = toneClip(QStringLiteral("long-tone.wav"), 30000, &error);
         QVERIFY2(!clip.isEmpty(), qPrintable(error));
-        plovis::AudioRoutingConfig routing;
-        if (extraOutput) {
-            routing.multichannel = true;
-            AudioRoutingOutput output;
-            output.deviceId = unplugged;
-            output.deviceName = unplugged;
-            routing.outputs.append(output);
-        }
+        const plovis::AudioRoutingConfig routing = extraOutput ? routingToDevice(unplugged) : plovis::AudioRoutingConfig();
         QVERIFY(saveAudioRouting(routing));
 
         BusErrors errors;
