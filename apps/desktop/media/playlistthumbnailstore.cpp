@@ -54,6 +54,7 @@ void PlaylistThumbnailStore::connectModel()
         emit thumbnailChanged(itemId);
     });
     connect(model, &PlaylistModel::itemMediaAvailabilityChanged, this, &PlaylistThumbnailStore::followAvailability);
+    connect(model, &PlaylistModel::itemChanged, this, &PlaylistThumbnailStore::followFile);
     connect(model, &PlaylistModel::modelReset, this, &PlaylistThumbnailStore::clearAll);
 }
 
@@ -130,6 +131,7 @@ bool PlaylistThumbnailStore::takeStoredFacts(quint64 itemId)
     const std::optional<MediaFacts> facts = mediaFactsCache()->factsFor(item->filePath);
     if (!facts || facts->mediaType != static_cast<qint32>(item->mediaType))
         return false;
+    factsFiles.insert(itemId, item->filePath);
     keepFacts(itemId, facts->videoSize, facts->codecText, facts->audioChannels, facts->frameRateText,
               facts->durationMs);
     return true;
@@ -191,6 +193,7 @@ void PlaylistThumbnailStore::submitRequest(const PlaylistItem& item)
     const bool video = item.mediaType == PlaylistMediaType::Video;
     const std::optional<qint64> position = video ? item.settings.thumbnailPositionMs : std::nullopt;
     requestedPositions.insert(item.id, position);
+    factsFiles.insert(item.id, item.filePath);
     if (!audioChannelCounts.contains(item.id)) {
         if (awaitingFirstFacts.isEmpty()) {
             firstFactsClock.start();
@@ -296,6 +299,7 @@ void PlaylistThumbnailStore::forgetClip(quint64 itemId)
     releaseThumbnail(itemId);
     dropped.remove(itemId);
     requestedPositions.remove(itemId);
+    factsFiles.remove(itemId);
     awaitingFirstFacts.remove(itemId);
     errorTexts.remove(itemId);
     videoSizes.remove(itemId);
@@ -348,11 +352,25 @@ void PlaylistThumbnailStore::followAvailability(quint64 itemId, bool offline)
     emit thumbnailChanged(itemId);
 }
 
+void PlaylistThumbnailStore::followFile(quint64 itemId)
+{
+    const auto noted = factsFiles.constFind(itemId);
+    if (noted == factsFiles.cend())
+        return;
+    const std::optional<PlaylistItem> item = model->item(itemId);
+    if (!item || item->filePath == *noted)
+        return;
+    // Another file under the same clip: nothing kept describes it.
+    forgetClip(itemId);
+    emit thumbnailChanged(itemId);
+}
+
 void PlaylistThumbnailStore::clearAll()
 {
     if (thumbnailer)
         thumbnailer->cancelAll();
     requestedPositions.clear();
+    factsFiles.clear();
     awaitingFirstFacts.clear();
     thumbnails.clear();
     imagesByKey.clear();

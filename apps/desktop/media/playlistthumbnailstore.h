@@ -2,8 +2,9 @@
 
 // The thumbnails and media facts of the clips, per clip ID: asked of the MediaThumbnailer only
 // when a view wants a thumbnail and none is kept, kept until the model reports the clip removed,
-// replaced, offline or the whole model reset (audio clips also when the album-art option changes),
-// asked again when a video clip's thumbnail position changes. Read by the playlist panel, the
+// replaced, offline, given another file (clip IDs repeat across projects; a merged sync project
+// keeps the ID and changes the file) or the whole model reset (audio clips also when the album-art
+// option changes), asked again when a video clip's thumbnail position changes. Read by the playlist panel, the
 // media library panel and the main controller. One per playlist panel (its QObject child); owns
 // its thumbnailer. The model stays the caller's and must outlive the store. GUI thread only.
 //
@@ -112,6 +113,7 @@ private:
     void takeResult(quint64 itemId, const MediaThumbnailResult& result);
     void followSettings(quint64 itemId, const PlaylistItemSettings& settings);
     void followAvailability(quint64 itemId, bool offline);
+    void followFile(quint64 itemId);
     void clearAll();
     void releaseThumbnail(quint64 itemId);
     void touch(quint64 itemId) const;
@@ -122,6 +124,8 @@ private:
                    const QString& frameRateText, std::optional<qint64> durationMs);
 
     QHash<quint64, std::optional<qint64>> requestedPositions;
+    // The file whose picture and facts each clip's entries are (or are asked) for.
+    QHash<quint64, QString> factsFiles;
     PlaylistModel* model = nullptr;
     MediaThumbnailer* thumbnailer = nullptr;
     QPointer<MediaFactsCache> factsCache;

@@ -277,6 +277,63 @@ private slots:
         QCOMPARE(changed.size(), 2);
     }
 
+    // Clip IDs repeat across projects: a project merged from the sync peer may give a clip that
+    // has facts here another file. Those facts (and the picture) are not the new file's.
+    void anotherFileUnderTheSameClipIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("leaderFile");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<bool>("inUse");
+        QTest::addColumn<bool>("forgotten");
+        QTest::newRow("another file") << QStringLiteral("other.mp4") << QStringLiteral("other") << false << true;
+        QTest::newRow("same file, another name") << QStringLiteral("clip.mp4") << QStringLiteral("renamed") << false
+                                                 << false;
+        QTest::newRow("CUE clip keeps its own file") << QStringLiteral("other.mp4") << QStringLiteral("other") << true
+                                                     << false;
+    }
+    void anotherFileUnderTheSameClipIsAskedAgain()
+    {
+        QFETCH(QString, leaderFile);
+        QFETCH(QString, displayName);
+        QFETCH(bool, inUse);
+        QFETCH(bool, forgotten);
+        // Both files exist: the clip stays online and only its file changes.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const QString& name : {QStringLiteral("clip.mp4"), QStringLiteral("other.mp4")}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) > 0);
+        }
+        Fixture f;
+        PlaylistModelTestAccess::appendItem(*f.model, plovis::test::testClip(6, 1, folder.filePath(QStringLiteral("clip.mp4"))));
+        if (inUse)
+            PlaylistModelTestAccess::setReferences(*f.model, 0, 6, 0, 0);
+        f.store->requestThumbnail(6);
+        f.fake->answer(6, FakeMediaThumbnailer::videoResult(Qt::red));
+        QVERIFY(f.store->hasThumbnail(6));
+        PlaylistDocument peer = f.model->toDocument();
+        for (PlaylistItem& item : peer.items) {
+            if (item.id == 6) {
+                item.filePath = folder.filePath(leaderFile);
+                item.displayName = displayName;
+            }
+        }
+        QSignalSpy changed(f.store.get(), &PlaylistThumbnailStore::thumbnailChanged);
+        QString error;
+        QVERIFY2(f.model->applySyncedDocument(peer, &error), qPrintable(error));
+        QCOMPARE(f.model->item(6)->displayName, displayName);
+        QVERIFY(!f.model->isItemOffline(6));
+        QCOMPARE(f.store->hasThumbnail(6), !forgotten);
+        QCOMPARE(f.store->videoSize(6), forgotten ? QSize() : QSize(1920, 1080));
+        QCOMPARE(f.store->mediaDuration(6), forgotten ? std::nullopt : std::optional<qint64>(90000));
+        QCOMPARE(f.store->audioChannelCount(6), forgotten ? -1 : 2);
+        QCOMPARE(f.store->frameRateText(6), forgotten ? QString() : QStringLiteral("50i"));
+        QCOMPARE(changed.count(QList<QVariant>{QVariant::fromValue(quint64(6))}), forgotten ? 1 : 0);
+        f.store->requestThumbnail(6);
+        QCOMPARE(f.fake->requests.size(), forgotten ? 2 : 1);
+        QCOMPARE(f.fake->requests.last().filePath, f.model->item(6)->filePath);
+    }
+
     void resetEmptiesEverythingQuietly()
     {
         Fixture f;
