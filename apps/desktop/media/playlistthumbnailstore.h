@@ -4,9 +4,9 @@
 // when a view wants a thumbnail and none is kept, kept until the model reports the clip removed,
 // replaced, offline, given another file (clip IDs repeat across projects; a merged sync project
 // keeps the ID and changes the file) or the whole model reset (audio clips also when the album-art
-// option changes), asked again when a video clip's thumbnail position changes. Read by the playlist panel, the
-// media library panel and the main controller. One per playlist panel (its QObject child); owns
-// its thumbnailer. The model stays the caller's and must outlive the store. GUI thread only.
+// option changes), asked again when a video clip's thumbnail position changes. Read by the
+// playlist panel, the media library panel and the main controller. One per playlist panel (its
+// QObject child); owns its thumbnailer. The model stays the caller's and must outlive the store. GUI thread only.
 //
 // The pictures kept are bounded by bytes (keptThumbnailLimitBytes): past it, the least recently
 // stored, shown or read thumbnails of clips not in view are dropped (thumbnailDropped), their
