@@ -126,6 +126,7 @@ QString AudioChannelWindow::formatTrim(int tenthsDb)
 void AudioChannelWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    d->routingPage->refreshMainOutputName();
     d->deviceMonitor->refresh();
     refreshEditTrims();
     d->meterTimer->start();

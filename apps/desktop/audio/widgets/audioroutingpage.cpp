@@ -89,6 +89,7 @@ QWidget* AudioRoutingPage::buildRoutingPage()
     auto* mainLayout = new QVBoxLayout(mainGroup);
     auto* mainRow = new QHBoxLayout;
     mainTitle = new QLabel(mainGroup);
+    mainTitle->setObjectName(QStringLiteral("audioRoutingMainTitle"));
     setBold(mainTitle);
     mainTitle->setTextFormat(Qt::PlainText); // holds a device name
     mainDelayLabel = new QLabel(mainGroup);
@@ -209,6 +210,12 @@ void AudioRoutingPage::routingToUi()
     for (const AudioRoutingOutput& output : routing.outputs)
         addRoutingOutputRow(output);
     updateRoutingEnabledState();
+}
+
+void AudioRoutingPage::refreshMainOutputName()
+{
+    mainTitle->setText(qtTrId("routing.main_title").arg(mainOutputDeviceName()));
+    updateSyncSummary();
 }
 
 void AudioRoutingPage::retranslateRouting()

@@ -53,6 +53,8 @@ public:
     QWidget* buildRoutingPage();
     void routingToUi();
     void retranslateRouting();
+    // The ON AIR device is chosen on another page: its name is read again on every show.
+    void refreshMainOutputName();
     // Refills every output row's device list, keeping each selection.
     void refreshOutputDevices();
     AudioRoutingConfig routingFromUi() const;

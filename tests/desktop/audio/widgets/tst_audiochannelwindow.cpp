@@ -359,6 +359,45 @@ private slots:
                                 "Largest difference between outputs: 0 ms"));
     }
 
+    void mainOutputNameFollowsTheDeviceChosenElsewhere_data()
+    {
+        QTest::addColumn<QString>("builtWith");
+        QTest::addColumn<QString>("chosenLater");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a device after the default") << QString() << QStringLiteral("dev_b") << QStringLiteral("Device B");
+        QTest::newRow("another device") << QStringLiteral("dev_a") << QStringLiteral("dev_b") << QStringLiteral("Device B");
+        QTest::newRow("the default after a device") << QStringLiteral("dev_b") << QString() << QStringLiteral("System Default");
+    }
+
+    // The ON AIR device is chosen on the audio output page while this window lives on: shown
+    // again, the routing page names the device now applied, not the one of its first build.
+    void mainOutputNameFollowsTheDeviceChosenElsewhere()
+    {
+        QFETCH(QString, builtWith);
+        QFETCH(QString, chosenLater);
+        QFETCH(QString, name);
+        AudioRoutingConfig stored;
+        stored.outputs = {extraOutput(QStringLiteral("dev_a"), 2, 0, true)};
+        QVERIFY(saveAudioRouting(stored));
+        HookLog log;
+        log.programDevice = builtWith;
+        auto window = makeWindow(log);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* combo = child<QGroupBox>(*window, QStringLiteral("audioRoutingOutput1"))->findChild<QComboBox*>(QStringLiteral("routingDevice"));
+        QVERIFY(waitForDevices(*window, combo));
+        auto* title = child<QLabel>(*window, QStringLiteral("audioRoutingMainTitle"));
+        QVERIFY(title);
+        window->hide();
+        log.programDevice = chosenLater;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(title->text(), QStringLiteral("ON AIR output (%1)").arg(name));
+        QVERIFY(child<QLabel>(*window, QStringLiteral("audioRoutingSyncSummary"))
+                    ->text()
+                    .startsWith(QStringLiteral("ON AIR output (%1): delay").arg(name)));
+    }
+
     void matrixFollowsTheChannelCount()
     {
         AudioRoutingConfig stored;
