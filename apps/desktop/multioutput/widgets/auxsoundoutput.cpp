@@ -3,12 +3,16 @@
 //
 // Linux backing: the device sink is "pulsesink" (the sound server's sink name is the device id;
 // none = the server's default); whether a chosen device is back is asked of the sound server's
-// device list (platform/audiodevices) on a thread of its own.
+// device list (platform/audiodevices) on a thread of its own, and so are the device's channels
+// before each start: on a device whose channels have no speaker positions the stereo is written
+// unpositioned to its channels 1 and 2 (audio/programaudiodevice.h).
 
 #include "multioutput/widgets/auxsoundoutput.h"
 
 #include "audio/devicesinkpin.h"
 #include "audio/gapsilenceprobe.h"
+#include "audio/programaudiodevice.h"
+#include "gst/audio/audio_channel_map.h"
 #include "gst/audio/audio_drift_follow.h"
 #include "multioutput/widgets/auxoutputdeck_p.h"
 #include "platform/audiodevices/audiodevices.h"
@@ -112,9 +116,11 @@ QString AuxSoundOutput::buildAudioOutputDescription() const
                        "name=aux-idle-mixer force-live=true ignore-inactive-pads=true ! %2 ! volume name=aux-volume ! ")
             .arg(40 * GST_MSECOND)
             .arg(QLatin1String(kStereoCaps));
-    // The drift follower sits right in front of the device sink, which it follows. The device
-    // id is set as a property after parsing, never written into the description.
-    const QString tail = QStringLiteral("plovisdriftfollow name=aux-audio-follow ! %1 name=aux-audio-sink")
+    // The channel map stays stereo unless the device's channels are not speakers. The drift
+    // follower sits right in front of the device sink, which it follows. The device id is set as
+    // a property after parsing, never written into the description.
+    const QString tail = QStringLiteral("plovischannelmap name=aux-audio-map ! plovisdriftfollow name=aux-audio-follow ! "
+                                        "%1 name=aux-audio-sink")
                              .arg(QString::fromLatin1(audioSinkFactory()));
     return head + tail;
 }
@@ -127,6 +133,7 @@ void AuxSoundOutput::open()
     if (text.isEmpty())
         return;
     registerDriftFollowElement();
+    registerChannelMapElement();
     GError* parseError = nullptr;
     GstElement* pipeline = gst_parse_launch(text.toUtf8().constData(), &parseError);
     if (parseError || !pipeline) {
@@ -142,8 +149,10 @@ void AuxSoundOutput::open()
     const QByteArray name = QStringLiteral("aux-audio-%1").arg(d.outputNumber()).toUtf8();
     gst_object_set_name(GST_OBJECT(pipeline), name.constData());
     const bool chosen = !d.config.audioDeviceId.isEmpty() && !onDefaultDevice;
+    bool serverDevice = false;
     if (GstElement* sink = findAuxElement(pipeline, "aux-audio-sink")) {
-        if (chosen && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device")) {
+        serverDevice = g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device") != nullptr;
+        if (chosen && serverDevice) {
             const QByteArray device = withoutQuotes(d.config.audioDeviceId).toUtf8();
             g_object_set(sink, "device", device.constData(), nullptr);
             pinSinkToDevice(sink, device);
@@ -166,9 +175,17 @@ void AuxSoundOutput::open()
         d.link->audioOutput = GST_ELEMENT(gst_object_ref(pipeline));
         d.link->audioSrc = findAuxElement(pipeline, "aux-audio-src");
     }
-    // A device sink may take its time to connect: the state change runs off the GUI thread.
+    // A device sink may take its time to connect, and the sound server its time to tell the
+    // device's channels: both run off the GUI thread.
     gst_object_ref(pipeline);
-    startAuxThread([pipeline] {
+    const QString deviceId = chosen ? withoutQuotes(d.config.audioDeviceId) : QString();
+    startAuxThread([pipeline, serverDevice, deviceId] {
+        if (serverDevice) {
+            if (GstElement* map = findAuxElement(pipeline, "aux-audio-map")) {
+                followDeviceChannels(map, deviceId, 2, platform::listAudioRenderDevices(2000));
+                gst_object_unref(map);
+            }
+        }
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
         gst_object_unref(pipeline);
     });

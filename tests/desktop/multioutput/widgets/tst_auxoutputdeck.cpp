@@ -1,6 +1,6 @@
 // The extra output deck over real pipelines: a playbin source per file, the video output into a
 // fake sink (screen "*none*") or the offscreen output window, and the sound output on a test
-// device sink that can refuse devices.
+// device sink that can refuse devices or on a private sound server's devices.
 
 #include "multioutput/widgets/auxoutputdeck.h"
 #include "multioutput/widgets/auxoutputdeck_p.h"
@@ -24,6 +24,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 using plovis::AuxLoopRange;
@@ -112,6 +114,8 @@ private slots:
     void outputLatencyIsMeasured();
     void latencyRequestsDuringAJobMergeIntoOneRerun();
     void soundServerDeviceFallsBackAndReturns();
+    void soundPlaysOnTheDevicesFirstTwoChannels_data();
+    void soundPlaysOnTheDevicesFirstTwoChannels();
     void outputWindowShowsThePictureOnX();
 
 private:
@@ -831,6 +835,78 @@ void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
         const int backSink = sinkIndex(server, chosen);
         QVERIFY(QTest::qWaitFor([&] { return streamSinks(server) == QList<int>{backSink}; }, kWaitMs));
         QVERIFY(deck.state() != State::Error);
+    }
+    QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
+}
+
+void TestAuxOutputDeck::soundPlaysOnTheDevicesFirstTwoChannels_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("speakers");
+    QTest::newRow("stereo speakers") << 2 << true;
+    QTest::newRow("2 channels without speaker positions") << 2 << false;
+    QTest::newRow("8 channels without speaker positions") << 8 << false;
+}
+
+// The server connects nothing of a stereo stream to a device whose channels are not speakers
+// (aux0, aux1, ...): the clip's sound must reach its channels 1 and 2 by number all the same.
+void TestAuxOutputDeck::soundPlaysOnTheDevicesFirstTwoChannels()
+{
+    QFETCH(int, channels);
+    QFETCH(bool, speakers);
+    plovis::test::PrivatePulseServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    server.exportToEnvironment();
+    plovis::setAuxAudioSinkFactoryForTesting({});
+    const auto restore = qScopeGuard([] {
+        plovis::setAuxAudioSinkFactoryForTesting("plovistestdevicesink");
+        qunsetenv("PULSE_SERVER");
+    });
+    QStringList map;
+    for (int channel = 0; channel < channels; ++channel)
+        map << (speakers ? QStringList{QStringLiteral("front-left"), QStringLiteral("front-right")}.at(channel)
+                         : QStringLiteral("aux%1").arg(channel));
+    const QString device = QStringLiteral("orvane_null_device");
+    QVERIFY(!server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                           QStringLiteral("sink_name=") + device, QStringLiteral("format=float32le"),
+                           QStringLiteral("rate=48000"), QStringLiteral("channels=%1").arg(channels),
+                           QStringLiteral("channel_map=") + map.join(QLatin1Char(','))})
+                 .isNull());
+    plovis::test::PulseMonitorRecorder recorder(server);
+    QVERIFY2(recorder.start(device, &error, channels), qPrintable(error));
+    const qsizetype frameBytes = channels * qsizetype(sizeof(float));
+    // Where the sound on channel 1 begins, once two seconds of it are recorded.
+    const auto toneFrom = [&](const QByteArray& recorded) -> qsizetype {
+        for (qsizetype frame = 0; frame < recorded.size() / frameBytes; ++frame) {
+            float sample = 0.0f;
+            std::memcpy(&sample, recorded.constData() + frame * frameBytes, sizeof(float));
+            if (std::fabs(sample) > 0.01f)
+                return recorded.size() / frameBytes - frame >= 96000 ? frame : -1;
+        }
+        return -1;
+    };
+    QByteArray recorded;
+    {
+        AuxOutputDeck deck(0);
+        deck.configure(soundConfig(device));
+        QVERIFY(deck.load(media("clip.mkv"), true, 0, {}, {}));
+        QTest::qWaitFor([&] { return toneFrom(recorder.recordedSoFar()) >= 0; }, kWaitMs);
+        recorded = recorder.stop();
+        QVERIFY(deck.state() != State::Error);
+    }
+    const qsizetype from = toneFrom(recorded);
+    QVERIFY2(from >= 0, "no sound on the device's channel 1");
+    // A second from 0.75 s on: the output may still settle its latency right after the start.
+    const QByteArray section = recorded.mid((from + 36000) * frameBytes, 48000 * frameBytes);
+    const double expectedDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+    for (int channel = 0; channel < channels; ++channel) {
+        const double level = plovis::test::rmsDbfs(section, channels, channel);
+        const QString why = QStringLiteral("channel %1: %2 dBFS").arg(channel + 1).arg(level);
+        if (channel < 2)
+            QVERIFY2(std::fabs(level - expectedDb) <= 1.5, qPrintable(why));
+        else
+            QVERIFY2(level < -60.0, qPrintable(why));
     }
     QVERIFY(QTest::qWaitFor([] { return plovis::auxOutputThreadsRunning() == 0; }, kWaitMs));
 }
