@@ -780,6 +780,25 @@ QList<int> streamSinks(const plovis::test::PrivatePulseServer& server)
     return sinks;
 }
 
+// While it lives, the outputs play through the sound server's sinks (started by the caller)
+// in place of the test sink.
+class SoundServerSinks
+{
+public:
+    explicit SoundServerSinks(plovis::test::PrivatePulseServer& server)
+    {
+        server.exportToEnvironment();
+        plovis::setAuxAudioSinkFactoryForTesting({});
+    }
+    ~SoundServerSinks()
+    {
+        plovis::setAuxAudioSinkFactoryForTesting("plovistestdevicesink");
+        qunsetenv("PULSE_SERVER");
+    }
+    SoundServerSinks(const SoundServerSinks&) = delete;
+    SoundServerSinks& operator=(const SoundServerSinks&) = delete;
+};
+
 } // namespace
 
 void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
@@ -787,12 +806,7 @@ void TestAuxOutputDeck::soundServerDeviceFallsBackAndReturns()
     plovis::test::PrivatePulseServer server;
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
-    server.exportToEnvironment();
-    plovis::setAuxAudioSinkFactoryForTesting({});
-    const auto restore = qScopeGuard([] {
-        plovis::setAuxAudioSinkFactoryForTesting("plovistestdevicesink");
-        qunsetenv("PULSE_SERVER");
-    });
+    const SoundServerSinks sinks(server);
     const QString chosen = QStringLiteral("orvane_null_c");
     plovis::test::LogCapture log;
     {
@@ -857,12 +871,7 @@ void TestAuxOutputDeck::soundPlaysOnTheDevicesFirstTwoChannels()
     plovis::test::PrivatePulseServer server;
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
-    server.exportToEnvironment();
-    plovis::setAuxAudioSinkFactoryForTesting({});
-    const auto restore = qScopeGuard([] {
-        plovis::setAuxAudioSinkFactoryForTesting("plovistestdevicesink");
-        qunsetenv("PULSE_SERVER");
-    });
+    const SoundServerSinks sinks(server);
     QStringList map;
     for (int channel = 0; channel < channels; ++channel)
         map << (speakers ? QStringList{QStringLiteral("front-left"), QStringLiteral("front-right")}.at(channel)
