@@ -353,6 +353,37 @@ private slots:
         QCOMPARE(f.list.currentRow(), 3);
     }
 
+    // A double click as the system delivers it: press, release, double-click press, release.
+    void onlyTheLeftButtonDoubleClicksAClip_data()
+    {
+        QTest::addColumn<bool>("tiles");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<int>("doubleClicks");
+        QTest::newRow("list, left") << false << Qt::LeftButton << 1;
+        QTest::newRow("list, right") << false << Qt::RightButton << 0;
+        QTest::newRow("list, middle") << false << Qt::MiddleButton << 0;
+        QTest::newRow("tiles, left") << true << Qt::LeftButton << 1;
+        QTest::newRow("tiles, right") << true << Qt::RightButton << 0;
+    }
+
+    void onlyTheLeftButtonDoubleClicksAClip()
+    {
+        QFETCH(bool, tiles);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(int, doubleClicks);
+        ListFixture f(tiles);
+        f.list.setCurrentRow(0);
+        QSignalSpy spy(&f.list, &QListWidget::itemDoubleClicked);
+        QWidget* viewport = f.list.viewport();
+        const QPoint at = f.centreOf(2);
+        QTest::mousePress(viewport, button, {}, at);
+        QTest::mouseRelease(viewport, button, {}, at);
+        QTest::mouseDClick(viewport, button, {}, at);
+        QTest::mouseRelease(viewport, button, {}, at);
+        QCOMPARE(spy.count(), doubleClicks);
+        QCOMPARE(f.list.currentRow(), 2);
+    }
+
     void tileGestures()
     {
         ListFixture f(true);

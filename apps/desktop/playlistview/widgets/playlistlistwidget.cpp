@@ -229,6 +229,13 @@ void PlaylistListWidget::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // Only the left button opens a clip in EDIT. The base class reports right and middle double
+    // clicks too, and a quick pair of right clicks would replace the clip in EDIT and drop its
+    // unapplied edits; the second press is taken as a plain press.
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
     QListWidget::mouseDoubleClickEvent(event);
 }
 
