@@ -18,6 +18,21 @@ void setReason(QString* reason, const QString& text)
 
 } // namespace
 
+bool isNamedOnlyInOtherCase(const QString& path, const QString& root)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const QString top = QDir::cleanPath(root);
+    for (QFileInfo part(QDir::cleanPath(path)); part.absoluteFilePath().startsWith(top + u'/');
+         part.setFile(part.absolutePath())) {
+        const QStringList names = QDir(part.absolutePath())
+                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!names.contains(part.fileName()))
+            return true;
+    }
+    return false;
+}
+
 bool makeSyncSubfolder(const QString& parent, const QString& name, QString* reason)
 {
     const QString path = parent.endsWith(u'/') ? parent + name : parent + u'/' + name;

@@ -16,6 +16,12 @@ bool makeSyncFolder(const QString& folder, QString* reason);
 // Makes one folder inside an existing parent; the same reasons as makeSyncFolder.
 bool makeSyncSubfolder(const QString& parent, const QString& name, QString* reason);
 
+// True when something stands at the path but the folder of one of its parts below `root` lists
+// no entry of exactly that part's name: a file system that ignores letter case found the entry
+// of another name ("clip.MP4" for "Clip.mp4", "media" for "Media"). What stands there is then not
+// what the path names.
+bool isNamedOnlyInOtherCase(const QString& path, const QString& root);
+
 // "the folder <folder> cannot be created: <reason>" with native separators.
 QString folderNotCreatedText(const QString& folder, const QString& reason);
 

@@ -39,6 +39,7 @@ public:
         FolderChange,   // its folders can be made inside the sync folder
         SpaceChange,    // the volume holds it and the reserve
         ProjectChange,  // it leaves the project, or the settings change
+        CaseChange,     // no other file of the project has its name apart from letter case
     };
 
     struct Result

@@ -2,6 +2,7 @@
 
 #include "sync/securechannel.h"
 #include "sync/syncclock.h"
+#include "sync/syncfolder.h"
 #include "sync/synclink.h"
 #include "sync/syncpath.h"
 
@@ -95,6 +96,16 @@ void SyncMediaTransfer::scanMissing()
     QSet<QString> inProject;  // the other machine's files of the project
     QSet<QString> wanted;     // those to ask for now
     bool replaceWhenOffAir = false;
+    QHash<QString, QSet<QString>> byFoldedCopy;
+    for (const QString& path : files) {
+        if (isInsideSyncRoot(path, root) && !makeSyncPath(path, ownRole, root).startsWith(ownPrefix))
+            byFoldedCopy[cleanSyncPath(path).toCaseFolded()].insert(makeSyncPath(path, ownRole, root));
+    }
+    caseTwins.clear();
+    for (const QSet<QString>& same : std::as_const(byFoldedCopy)) {
+        if (same.size() > 1)
+            caseTwins.unite(same);
+    }
     for (const QString& path : files) {
         if (!isInsideSyncRoot(path, root))
             continue;
@@ -102,7 +113,8 @@ void SyncMediaTransfer::scanMissing()
         if (syncPath.startsWith(ownPrefix))
             continue;
         inProject.insert(syncPath);
-        if (QFileInfo(path).isFile()) {
+        // A twin's copy found under the other's name is not its own.
+        if (QFileInfo(path).isFile() && !(caseTwins.contains(syncPath) && isNamedOnlyInOtherCase(path, normalizedSyncRoot(root)))) {
             if (!replaceLater.contains(syncPath))
                 continue;
             // The older copy stays while it plays; the newer one comes once it is off air.
@@ -154,6 +166,11 @@ bool SyncMediaTransfer::releaseWaiting()
                 && SyncMediaReceiver::prepareFolder(root, QFileInfo(it->localPath).path()).isEmpty();
         } else if (it->recovery == Recovery::SpaceChange) {
             ready = receiver.hasRoom(partFolder, qMax(it->size, qint64(0)), transferLimits.freeSpaceReserveBytes);
+        } else if (it->recovery == Recovery::CaseChange) {
+            // The copy there is the former twin's: this file's own comes over it.
+            ready = !caseTwins.contains(it.key());
+            if (ready)
+                replaceLater.insert(it.key());
         }
         if (ready) {
             it = waiting.erase(it);
@@ -180,11 +197,27 @@ void SyncMediaTransfer::requestFile()
         const QString localPath = resolveSyncPath(syncPath, ownRole, root);
         if (localPath.isEmpty())
             continue;
+        if (caseTwins.contains(syncPath) && isNamedOnlyInOtherCase(localPath, normalizedSyncRoot(root))) {
+            refuseCaseTwin(syncPath, localPath);
+            continue;
+        }
         receiver.begin(syncPath, localPath, root);
         send(QJsonObject{{QStringLiteral("type"), QStringLiteral("get")}, {QStringLiteral("path"), syncPath}});
         emit progressChanged();
         return;
     }
+}
+
+void SyncMediaTransfer::refuseCaseTwin(const QString& syncPath, const QString& localPath)
+{
+    const QString detail =
+        QStringLiteral("another file of the project has this name in other letter case, and the sync folder does "
+                       "not tell letter case apart");
+    qWarning() << "SYNC media transfer failed:" << localPath << detail;
+    waiting.insert(syncPath, Waiting{localPath, SyncMediaReceiver::Recovery::CaseChange, -1});
+    lastWaitCheckMs = syncClockMs();
+    emit transferError(localPath, detail);
+    emit progressChanged();
 }
 
 void SyncMediaTransfer::stop()

@@ -112,6 +112,9 @@ private:
     // Releases the waiting files whose folder or free space is ready now; true when one was.
     bool releaseWaiting();
     void dropIncomingOutsideProject(const QSet<QString>& projectSyncPaths);
+    // The copy's name is taken by its case twin's copy: announced once, it waits for the twin
+    // to leave the project.
+    void refuseCaseTwin(const QString& syncPath, const QString& localPath);
     void finishReceived();
     void sendChunks();
     void resumeSending();
@@ -138,6 +141,10 @@ private:
     QHash<QString, Waiting> waiting;
     // Received whole while their older copy was ON AIR: fetched again although a copy exists.
     QSet<QString> replaceLater;
+    // The other machine's files whose copies here differ from another one's only in letter case:
+    // a sync folder that ignores case holds one of them only, and must not take the second over
+    // the first.
+    QSet<QString> caseTwins;
     qint64 lastWaitCheckMs = 0;
     QPointer<SecureChannel> channel;
     bool peerHolds = false;

@@ -2,9 +2,11 @@
 // digests, an older copy replaced, the ON AIR rules of both ends, the rate limit, and what the
 // sender answers a scripted receiver (busy, not in the project or only in the peer's, special
 // files, cancel, a file that grows). Also which missing files a scan queues, and which a
-// replaced project drops.
+// replaced project drops, and two files whose names differ only in letter case on a sync folder
+// that does not tell them apart.
 
 #include "mediatransferharness.h"
+#include "support/caseblindfolder.h"
 #include "support/hostilefiles.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
@@ -455,6 +457,62 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(h.primary.count("get"), 2);
         QCOMPARE(h.secondary.errors, QStringList());
+    }
+
+    void namesDifferingOnlyInCaseKeepTheFirstCopy_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("secondName");
+        QTest::addColumn<bool>("twinLeaves");
+        QTest::newRow("file names") << "Clip.bin" << "clip.BIN" << false;
+        QTest::newRow("folder names") << "Media/clip.bin" << "media/clip.bin" << false;
+        QTest::newRow("the first leaves the project") << "Clip.bin" << "clip.BIN" << true;
+    }
+
+    void namesDifferingOnlyInCaseKeepTheFirstCopy()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(QString, secondName);
+        QFETCH(bool, twinLeaves);
+        CaseBlindFolder stick;
+        if (!stick.isMounted())
+            QSKIP(qPrintable("no case-blind file system here: " + stick.problem()));
+        MediaHarness h;
+        h.secondary.root = stick.path() + "/sync";
+        QVERIFY(h.share(firstName, 3000));
+        QVERIFY(h.share(secondName, 2000));
+        h.realPrimary();
+        SyncMediaTransfer& receiver = h.realSecondary();
+        SyncTransferLimits limits = MediaHarness::fastLimits();
+        limits.freeSpaceReserveBytes = 0;  // a small stick
+        receiver.setLimits(limits);
+        const QString first = h.copyOf(h.source(firstName));
+        const QString second = h.copyOf(h.source(secondName));
+        QVERIFY(h.start());
+        QVERIFY(QTest::qWaitFor([&] { return h.secondary.ready.size() + h.secondary.errors.size() >= 2; },
+                                kMediaWaitMs));
+        QCOMPARE(h.secondary.ready, QStringList{first});
+        QCOMPARE(h.secondary.errors.size(), 1);
+        QVERIFY(h.secondary.errors.first().startsWith(second + "|"));
+        QVERIFY(h.secondary.lastError().contains("letter case"));
+        QCOMPARE(fileSha256(first), fileSha256(h.source(firstName)));
+        // Told once: later scans neither ask for it nor take the other copy for it.
+        for (int i = 0; i < 3; ++i)
+            receiver.scanMissing();
+        QCOMPARE(receiver.waitingCount(), 1);
+        QCOMPARE(receiver.queuedCount(), 0);
+        QVERIFY(!receiver.hasIncoming());
+        QCOMPARE(h.secondary.errors.size(), 1);
+        if (!twinLeaves)
+            return;
+        h.primary.project.removeFirst();
+        h.secondary.project.removeFirst();
+        receiver.scanMissing();  // as the changed project brings
+        QVERIFY(QTest::qWaitFor([&] { return h.secondary.ready.size() == 2; },
+                                SyncMediaTransfer::kRetryDelayMs + kMediaWaitMs));
+        QCOMPARE(h.secondary.ready.last(), second);
+        QCOMPARE(fileSha256(second), fileSha256(h.source(secondName)));
+        QCOMPARE(h.secondary.errors.size(), 1);
     }
 
     void scanQueuesOnlyTheOtherMachinesMissingFiles()
