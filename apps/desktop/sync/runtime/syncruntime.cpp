@@ -629,7 +629,8 @@ bool SyncRuntime::startWaitingTakeAtLeaderPosition(const QJsonObject& context, q
     if (!playout || !model || !sent.isDouble() || isMulti())
         return false;
     const std::optional<PlaylistItem> item = model->item(clip);
-    if (!item)
+    // A clip that starts paused stands at its In point on the leader too: its deck stays there.
+    if (!item || item->settings.startMode != PlaylistStartMode::Play)
         return false;
     const qint64 sentMs = std::llround(std::clamp(sent.toDouble(), 0.0, double(SyncCoordinator::kMaxTravelMs)));
     const qint64 inPointMs = item->settings.inPointMs;

@@ -196,30 +196,39 @@ void TestSyncRuntime::leaderTakeWaitingForItsCueSendsNoStartTime()
 // elapsed time, which the coordinator projects). A TAKE late by more than a seek's own
 // stand-still starts the clip that far in with a seek; one only a little late has its ready
 // deck moved that far in before it plays (never a seek of the playing picture); one without a
-// time starts at its In point.
+// time starts at its In point. A clip that starts paused stands at its In point on the leader,
+// however late the TAKE: so does the follower's.
 void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition_data()
 {
     QTest::addColumn<QJsonValue>("elapsedMs");
+    QTest::addColumn<PlaylistStartMode>("startMode");
     QTest::addColumn<bool>("seeks");
     QTest::addColumn<bool>("deckMoved");
-    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << false << true;
-    QTest::newRow("600 ms after the leader's TAKE") << QJsonValue(600) << true << false;
-    QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined) << false << false;
+    QTest::newRow("29 ms after the leader's TAKE") << QJsonValue(29) << PlaylistStartMode::Play << false << true;
+    QTest::newRow("600 ms after the leader's TAKE") << QJsonValue(600) << PlaylistStartMode::Play << true << false;
+    QTest::newRow("no time") << QJsonValue(QJsonValue::Undefined) << PlaylistStartMode::Play << false << false;
+    QTest::newRow("29 ms after the TAKE of a paused start") << QJsonValue(29) << PlaylistStartMode::Pause << false << false;
+    QTest::newRow("600 ms after the TAKE of a paused start") << QJsonValue(600) << PlaylistStartMode::Pause << false << false;
 }
 
 void TestSyncRuntime::mirroredTakeStartsAtTheLeadersPosition()
 {
     QFETCH(QJsonValue, elapsedMs);
+    QFETCH(PlaylistStartMode, startMode);
     QFETCH(bool, seeks);
     QFETCH(bool, deckMoved);
     Machine follower(SyncRole::Secondary, 47810);
     const quint64 clip = follower.show.at(0);
+    PlaylistItemSettings settings = follower.model.item(clip)->settings;
+    settings.startMode = startMode;
+    QVERIFY(follower.model.setItemSettings(clip, settings));
     follower.playout->pollOnAir();
     QJsonObject context{{"selected", QString::number(clip)}};
     if (!elapsedMs.isUndefined())
         context.insert(SyncCoordinator::kOperationElapsedKey, elapsedMs);
     QVERIFY(follower.runtime->runOperation(QStringLiteral("TakeSelectedOnAir"), {}, context));
     QTRY_COMPARE(follower.model.onAirItemId(), clip);
+    QCOMPARE(follower.playout->isOnAirPlaying(), startMode == PlaylistStartMode::Play);
     QCOMPARE(follower.executed.contains("ProgramSeek/Sync"), seeks);
     QCOMPARE(!follower.engine->cueSeeks().isEmpty(), deckMoved);
     if (deckMoved) {
