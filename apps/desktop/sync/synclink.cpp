@@ -13,12 +13,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
 #include <limits>
 #include <utility>
 
 namespace plovis::sync {
 
 namespace {
+
+std::atomic<bool> heartbeatStartFault{false};
 
 SyncRole oppositeOf(SyncRole role)
 {
@@ -74,17 +77,39 @@ SyncLink::SyncLink(QObject* parent)
                 Qt::QueuedConnection);
         });
     pump->moveToThread(&heartbeatThread);
-    heartbeatThread.start(QThread::TimeCriticalPriority);
+    startHeartbeatThread();
 }
 
 SyncLink::~SyncLink()
 {
     stop();
-    QMetaObject::invokeMethod(pump, [this] { delete pump; }, Qt::BlockingQueuedConnection);
+    if (heartbeatThread.isRunning())
+        QMetaObject::invokeMethod(pump, [this] { delete pump; }, Qt::BlockingQueuedConnection);
+    else
+        delete pump; // its thread never ran, so nothing of the pump runs anywhere
     pump = nullptr;
     heartbeatThread.quit();
     heartbeatThread.wait();
     payloadProvider = nullptr;
+}
+
+void SyncLink::setHeartbeatStartFaultForTesting(bool fail)
+{
+    heartbeatStartFault.store(fail);
+}
+
+bool SyncLink::startHeartbeatThread()
+{
+    if (heartbeatThread.isRunning())
+        return true;
+    if (!heartbeatStartFault.load())
+        heartbeatThread.start(QThread::TimeCriticalPriority);
+    // QThread::start only warns when the system gives no thread; every call into the pump
+    // waits on that thread, so nothing may be asked of it then.
+    if (heartbeatThread.isRunning())
+        return true;
+    qWarning().noquote() << "SYNC the heartbeat thread could not start";
+    return false;
 }
 
 bool SyncLink::fail(QString* error, const QString& text)
@@ -104,6 +129,9 @@ bool SyncLink::start(const SyncLinkConfig& newConfig, QString* error)
         return fail(error, QStringLiteral("Set the peer address."));
     if (newConfig.port < kMinSyncPort || newConfig.port > kMaxSyncPort)
         return fail(error, QStringLiteral("Use a port between 1024 and 65530."));
+    // Tried again at each start: threads may have come back since the link was made.
+    if (!startHeartbeatThread())
+        return fail(error, QStringLiteral("The heartbeat thread could not start: the system has no thread to spare."));
 
     config = newConfig;
     authenticatedPeer.clear();

@@ -71,7 +71,8 @@ public:
     ~SyncLink() override;
 
     // Stops, validates and starts; false with the reason in *error (and stopped) for a key that
-    // is not 32 bytes, an empty peer host, a port outside 1024 to 65530 or a port in use.
+    // is not 32 bytes, an empty peer host, a port outside 1024 to 65530, no heartbeat thread to
+    // be had or a port in use.
     bool start(const SyncLinkConfig& config, QString* error = nullptr);
     // Safe at any time; emits peerLost("stopped") when it was connected.
     void stop();
@@ -99,6 +100,9 @@ public:
     // Called once by the coordinator: the object put under "p" of every heartbeat.
     void setHeartbeatPayloadProvider(std::function<QJsonObject()> provider) override;
 
+    // Tests only: while set, the heartbeat thread does not start, as when the system has none.
+    static void setHeartbeatStartFaultForTesting(bool fail);
+
 signals:
     // peerConnected, peerLost, controlMessage and heartbeat come from SyncLinkPort.
     void mediaChannelChanged();
@@ -106,6 +110,7 @@ signals:
 
 private:
     bool fail(QString* error, const QString& text);
+    bool startHeartbeatThread();
     void resolvePeer();
     void handleHostLookup(const QHostInfo& info, quint64 lookupGeneration);
     void connectToPeer();

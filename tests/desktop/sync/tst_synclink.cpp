@@ -106,6 +106,45 @@ private slots:
         QCOMPARE(error, QString("TCP port %1/%2 is in use.").arg(other).arg(other + 1));
     }
 
+    void noHeartbeatThread_data()
+    {
+        QTest::addColumn<bool>("threadsBackBeforeStart");
+        QTest::addColumn<bool>("startAtAll");
+        QTest::newRow("destroyed without a start") << false << false;
+        QTest::newRow("start refused with the reason") << false << true;
+        QTest::newRow("start once threads are back") << true << true;
+    }
+
+    // The system gave no thread when the link was made: nothing waits on the pump's thread, a
+    // start says why it cannot run, and a later start tries the thread again.
+    void noHeartbeatThread()
+    {
+        QFETCH(bool, threadsBackBeforeStart);
+        QFETCH(bool, startAtAll);
+        const quint16 base = freeSyncBasePort();
+        QVERIFY(base);
+        struct FaultOff
+        {
+            ~FaultOff() { SyncLink::setHeartbeatStartFaultForTesting(false); }
+        } faultOff;
+        SyncLink::setHeartbeatStartFaultForTesting(true);
+        {
+            LogCapture log;
+            SyncLink link;
+            SyncLink::setHeartbeatStartFaultForTesting(!threadsBackBeforeStart);
+            QVERIFY(log.contains("SYNC the heartbeat thread could not start"));
+            if (startAtAll) {
+                QString error;
+                const bool started = link.start(linkConfig(SyncRole::Secondary, base), &error);
+                QCOMPARE(started, threadsBackBeforeStart);
+                QCOMPARE(link.isRunning(), threadsBackBeforeStart);
+                QCOMPARE(error, threadsBackBeforeStart
+                                    ? QString()
+                                    : QString("The heartbeat thread could not start: the system has no thread to spare."));
+            }
+        }
+    }
+
     // A name that cannot be looked up (refused before any query is sent): the link keeps
     // running but says so.
     void unresolvablePeerHost()
