@@ -89,6 +89,8 @@ private slots:
     void rowStates();
     void recordIsReadOffTheGuiThread_data();
     void recordIsReadOffTheGuiThread();
+    void recordReadWithoutAThread_data();
+    void recordReadWithoutAThread();
     void uninstall_data();
     void uninstall();
     void restartQuestion_data();
@@ -479,6 +481,38 @@ void TestAddonManagementPage::recordIsReadOffTheGuiThread()
     gate->go.release();
     QTRY_COMPARE(label(page, "addonStatus0")->text(), expected);
     QVERIFY(button(page, "addonUninstall0")->isEnabled());
+}
+
+void TestAddonManagementPage::recordReadWithoutAThread_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("opened") << QString("nothing");
+    QTest::newRow("record changed, then read again") << QString("changed");
+}
+
+// The system gives no thread for the read: the rows still fill in, and a later read still runs.
+void TestAddonManagementPage::recordReadWithoutAThread()
+{
+    QFETCH(QString, meanwhile);
+    QVERIFY(writeRecord(QStringLiteral("1.2.0")));
+    QVERIFY(writeFile(executablePath(), "x"));
+    plovis::test::LogCapture log;
+    AddonManagementPage page(nullptr, root());
+    int starts = 0;
+    page.startRecordThread = [&starts](QThread*) { ++starts; };
+    page.show();
+    QCOMPARE(starts, 1);
+    QTRY_COMPARE(label(page, "addonStatus0")->text(), QStringLiteral("Installed version 1.2.0"));
+    QVERIFY(!page.isReadingRecords());
+    QVERIFY(button(page, "addonUninstall0")->isEnabled());
+    QVERIFY(log.contains("ADDON no thread for reading the installed records"));
+    if (meanwhile == QLatin1String("changed")) {
+        QVERIFY(writeRecord(QStringLiteral("1.3.0")));
+        page.refreshAddonStates();
+        QCOMPARE(starts, 2);
+        QTRY_COMPARE(label(page, "addonStatus0")->text(), QStringLiteral("Installed version 1.3.0"));
+        QVERIFY(!page.isReadingRecords());
+    }
 }
 
 void TestAddonManagementPage::uninstall_data()

@@ -236,15 +236,26 @@ void AddonManagementPage::startRecordRead()
     // The worker touches only its copies; the result comes back through the thread's finished
     // signal, queued to the page (and lost with it when the page is gone).
     auto summaries = std::make_shared<QList<InstalledAddonSummary>>();
-    QThread* worker = QThread::create([reader, root = root_, ids, summaries] {
+    const auto read = [reader, root = root_, ids, summaries] {
         for (const QString& id : ids)
             summaries->append(reader(root, id));
-    });
+    };
+    QThread* worker = QThread::create(read);
     worker->setObjectName(QStringLiteral("addonRecordReader"));
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this,
             [this, generation, summaries] { recordReadFinished(generation, *summaries); });
-    worker->start(QThread::LowPriority);
+    if (startRecordThread)
+        startRecordThread(worker);
+    else
+        worker->start(QThread::LowPriority);
+    // QThread::start only warns when the system gives no thread, and finished never comes then.
+    if (!worker->isRunning() && !worker->isFinished()) {
+        qWarning().noquote() << "ADDON no thread for reading the installed records; read on the GUI thread";
+        delete worker;
+        read();
+        recordReadFinished(generation, *summaries);
+    }
 }
 
 void AddonManagementPage::recordReadFinished(quint64 generation, const QList<InstalledAddonSummary>& summaries)

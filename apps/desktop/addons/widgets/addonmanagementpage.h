@@ -23,6 +23,7 @@
 class QLabel;
 class QMessageBox;
 class QPushButton;
+class QThread;
 struct NetworkVideoSettings;
 struct ProgramNdiStatus;
 
@@ -71,6 +72,9 @@ public:
     Prompts prompts;
     // Reads a row's installed record; runs on a worker thread (default: readInstalledAddonSummary).
     std::function<InstalledAddonSummary(const QString& root, const QString& id)> recordReader;
+    // Starts the read's thread (default: QThread::start at low priority). When no thread
+    // started, the read runs on the GUI thread instead.
+    std::function<void(QThread* thread)> startRecordThread;
 
     void retranslateUi();
     // The rows' texts and buttons from the state folder, the installation and the last scan; the
