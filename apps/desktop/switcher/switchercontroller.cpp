@@ -111,6 +111,12 @@ void SwitcherController::updateControlState()
     }
     if (!worker)
         worker = std::make_shared<SwitcherWorker>();
+    if (!worker->isStarted()) {
+        // Dropped, so that switching control on again tries a new thread.
+        worker.reset();
+        reportError(QStringLiteral("The switcher worker could not start: the system has no thread to spare."));
+        return;
+    }
     const SwitcherConnectionSettings connection = switcherConnectionForModel(current);
     device = createWorkerSwitcherDevice(worker, current, connection.takeOnAirWhenProgramSelected, this);
     const quint64 made = generation;

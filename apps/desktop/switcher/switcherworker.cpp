@@ -6,11 +6,14 @@
 #include "switcher/rolandvr50hdlanswitcher.h"
 #include "switcher/switchertext.h"
 
+#include <QDebug>
 #include <QMutex>
 #include <QThread>
 
 namespace plovis {
 namespace {
+
+std::atomic<bool> startFault{false};
 
 QMutex& factoryMutex()
 {
@@ -37,7 +40,18 @@ SwitcherWorker::SwitcherWorker()
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     auto flag = finished;
     QObject::connect(thread, &QThread::finished, thread, [flag] { flag->store(true); }, Qt::DirectConnection);
-    thread->start(QThread::InheritPriority);
+    if (!startFault.load())
+        thread->start(QThread::InheritPriority);
+    // QThread::start only warns when the system gives no thread; then nothing would ever run
+    // the drivers nor end the loop that shutdown waits for.
+    if (!thread->isRunning()) {
+        qWarning().noquote() << "Switcher control: the switcher worker thread could not start";
+        delete context;
+        delete thread;
+        context = nullptr;
+        thread = nullptr;
+        finished->store(true);
+    }
 }
 
 SwitcherWorker::~SwitcherWorker()
@@ -47,11 +61,16 @@ SwitcherWorker::~SwitcherWorker()
 
 void SwitcherWorker::stop()
 {
-    if (stopRequested)
+    if (stopRequested || !context)
         return;
     stopRequested = true;
     QThread* t = thread;
     QMetaObject::invokeMethod(context, [t] { t->quit(); }, Qt::QueuedConnection);
+}
+
+void setSwitcherWorkerStartFaultForTesting(bool fail)
+{
+    startFault.store(fail);
 }
 
 void setSwitcherDriverFactoryForTesting(SwitcherDriverFactory factory)

@@ -31,6 +31,8 @@ public:
     // Once: posts the quit behind everything already queued to the thread. Does not wait.
     void stop();
     bool isFinished() const { return finished->load(); }
+    // False when the system gave no thread: nothing runs here, and the worker counts as finished.
+    bool isStarted() const { return context != nullptr; }
 
     // The object living in the worker thread, target of queued deletions. GUI thread only.
     QObject* contextObject() const { return context; }
@@ -53,6 +55,8 @@ SwitcherDevice* createWorkerSwitcherDevice(std::shared_ptr<SwitcherWorker> worke
 // (restore with an empty function); the default makes the real drivers.
 using SwitcherDriverFactory = std::function<SwitcherDevice*(const SwitcherControlSettings&, bool followProgramInput)>;
 void setSwitcherDriverFactoryForTesting(SwitcherDriverFactory factory);
+// Tests only: while set, a new worker's thread does not start, as when the system has none.
+void setSwitcherWorkerStartFaultForTesting(bool fail);
 SwitcherDevice* createSwitcherDriver(const SwitcherControlSettings& settings, bool followProgramInput);
 
 } // namespace plovis

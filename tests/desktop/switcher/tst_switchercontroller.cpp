@@ -81,6 +81,26 @@ private slots:
         QVERIFY(!controller.startCheckRecording());
     }
 
+    // The system gives no thread for the worker: the status says so, shutdown has nothing to
+    // wait for, and switching control off and on again tries a thread again.
+    void noWorkerThread()
+    {
+        Vr50FakePeer peer;
+        SwitcherController controller(nullptr);
+        const auto faultOff = qScopeGuard([] { setSwitcherWorkerStartFaultForTesting(false); });
+        setSwitcherWorkerStartFaultForTesting(true);
+        controller.applySettings(vr50Settings(peer.port(), 1, false, false));
+        QCOMPARE(controller.statusDetail(),
+                 QStringLiteral("The switcher worker could not start: the system has no thread to spare."));
+        QVERIFY(!controller.isReady());
+        QVERIFY(controller.isWorkerStopped());
+        setSwitcherWorkerStartFaultForTesting(false);
+        controller.applySettings(SwitcherControlSettings());
+        controller.applySettings(vr50Settings(peer.port(), 1, false, false));
+        QVERIFY(QTest::qWaitFor([&] { return controller.isReady(); }, kWaitMs));
+        QVERIFY(!controller.isWorkerStopped());
+    }
+
     // ON AIR follow, FTB follow, and a switcher-triggered TAKE without an echo.
     void followsBothWays()
     {
