@@ -340,6 +340,37 @@ private slots:
         QCOMPARE(loop.progress(), 1.0);
     }
 
+    // After a long stall of the whole machine the device clock was read as wrapped (an offset of
+    // about 584 years) when it restarted; shifting by that overflowed and the ON AIR sound stayed
+    // silent. Such readings are passed over, and the loop goes on once the clock reads true.
+    void wrappedReadingIsNotJumpedTo_data()
+    {
+        QTest::addColumn<double>("wrappedSeconds");
+        QTest::newRow("ahead") << 18402946044.0128;
+        QTest::newRow("behind") << -18402946044.0128;
+    }
+
+    void wrappedReadingIsNotJumpedTo()
+    {
+        QFETCH(double, wrappedSeconds);
+        DriftFollowLoop loop;
+        VirtualDevice device;
+        for (int i = 0; i < 50 * 10; ++i)
+            device.step(loop);
+        const double offset = device.offset;
+        device.calibration.internal += 1000;  // the device clock restarted
+        for (int i = 0; i < 50 * 3; ++i) {
+            const DriftLoopStep step = device.step(loop, wrappedSeconds);
+            QVERIFY(!(step.events & DriftLoopStep::Jumped));
+            QVERIFY(std::fabs(step.rate) <= DriftFollowLoop::kMaxRate);
+        }
+        QVERIFY(std::fabs(device.offset - offset) < 0.01);
+        for (int i = 0; i < 50 * 10; ++i)
+            device.step(loop);
+        QVERIFY(std::fabs(device.offset - offset) < 0.01);
+        QCOMPARE(loop.jumps(), 0u);
+    }
+
     void testRateAddsFramesWithoutSink()
     {
         GstHarness* h = gst_harness_new("plovisdriftfollow");

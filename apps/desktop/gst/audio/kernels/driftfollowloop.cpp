@@ -137,6 +137,12 @@ DriftLoopStep DriftFollowLoop::step(const DriftLoopInput& input)
 
     const double k = 0.6 / response;
     double error = response * integral_ + filtered_ - input.appliedOffsetSeconds;
+    // Converting such an error to nanoseconds overflows, and the timeline it would set is lost
+    // for good (its input dropped for centuries): keep the rate until the readings are usable.
+    if (!(std::fabs(error) < kMaxJumpSeconds)) {
+        result.rate = rate_;
+        return result;
+    }
     if (std::fabs(error) > kJumpThreshold) {
         result.jumpNs = nearestInt64(error * 1e9);
         result.jumpMs = error * 1000.0;

@@ -65,6 +65,9 @@ public:
     static constexpr double kStartupSeconds = 5.0;
     static constexpr double kSteadyTolerance = 0.005;
     static constexpr double kSteadyAccept = 0.25;
+    // The largest offset the nanosecond output timeline can be shifted by. A larger error comes
+    // from a clock reading that wrapped, not from a device: it is not acted on.
+    static constexpr double kMaxJumpSeconds = 9.2e9;
 
     // A new run (READY to PAUSED): forgets the clocks, the integral and the rate.
     void restart();
