@@ -30,4 +30,14 @@ const QSet<QString>& followerLocalActions()
     return actions;
 }
 
+const QSet<QString>& heartbeatCorrectedActions()
+{
+    static const QSet<QString> actions{
+        "TakeSelectedOnAir", "OffAir",          "ProgramPlay",       "ProgramPause",
+        "ProgramTogglePlayback", "ToggleFtb",   "ProgramSeek",       "OnAirFrameBack",
+        "OnAirFrameForward", "OnAirStepFrames",
+    };
+    return actions;
+}
+
 } // namespace plovis::sync

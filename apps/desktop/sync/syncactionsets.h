@@ -14,5 +14,8 @@ const QSet<QString>& mirroredProgramActions();
 // What a follower may still do: EDIT preview, selection, PFL, settings, exit, output display and
 // copying clip states (28 names).
 const QSet<QString>& followerLocalActions();
+// The mirrored actions whose outcome the follower's heartbeat correction restores by itself: the
+// ON AIR clip, play or pause, fade to black and the position.
+const QSet<QString>& heartbeatCorrectedActions();
 
 } // namespace plovis::sync

@@ -721,16 +721,22 @@ void SyncCoordinator::sendOperation(const QString& action, const QVariantList& a
     send(message);
 }
 
+// How long ago, on this clock, the leader ran the operation; none without a usable time.
+std::optional<qint64> SyncCoordinator::operationAgeMs(const QJsonObject& context) const
+{
+    bool ok = false;
+    const qint64 startedAt = context.value(kOperationStartedAtKey).toString().toLongLong(&ok, 10);
+    if (!ok || startedAt <= 0)
+        return std::nullopt;
+    return syncSaturatedSub(now(), link->peerToLocalMs(startedAt));
+}
+
 QJsonObject SyncCoordinator::projectedOperationContext(const QJsonObject& context) const
 {
     QJsonObject projected = context;
     projected.remove(kOperationElapsedKey);
-    bool ok = false;
-    const qint64 startedAt = context.value(kOperationStartedAtKey).toString().toLongLong(&ok, 10);
-    if (ok && startedAt > 0) {
-        const qint64 elapsed = syncSaturatedSub(now(), link->peerToLocalMs(startedAt));
-        projected.insert(kOperationElapsedKey, double(std::clamp<qint64>(elapsed, 0, kMaxTravelMs)));
-    }
+    if (const std::optional<qint64> elapsed = operationAgeMs(context))
+        projected.insert(kOperationElapsedKey, double(std::clamp<qint64>(*elapsed, 0, kMaxTravelMs)));
     return projected;
 }
 
@@ -746,7 +752,17 @@ void SyncCoordinator::receiveOperation(const QJsonObject& message)
     const QString action = message.value(QStringLiteral("action")).toString();
     const auto arguments = decodeOperationArgs(message.value(QStringLiteral("args")).toArray());
     if (isMirroredAction(action) && arguments) {
-        if (!host->runOperation(action, *arguments, projectedOperationContext(message.value(QStringLiteral("ctx")).toObject())))
+        const QJsonObject context = message.value(QStringLiteral("ctx")).toObject();
+        // A control connection that stalled while the heartbeats went on delivers operations
+        // long after the heartbeat has brought this playout where the leader's is: running a
+        // stale TAKE, toggle or seek would only undo that.
+        const std::optional<qint64> ageMs = operationAgeMs(context);
+        if (ageMs && *ageMs > kMaxTravelMs && heartbeatCorrectedActions().contains(action)) {
+            qInfo().noquote() << "SYNC skipped" << action << "that arrived" << *ageMs
+                              << "ms after the leader ran it (playout is corrected from the heartbeat)";
+            return;
+        }
+        if (!host->runOperation(action, *arguments, projectedOperationContext(context)))
             qWarning().noquote() << "SYNC follower could not run" << action << "(playout is corrected from the heartbeat)";
     } else {
         qWarning().noquote() << "SYNC ignored operation" << action;

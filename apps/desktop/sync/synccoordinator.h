@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace plovis::sync {
 
@@ -222,6 +223,7 @@ private:
     void followStandby(const SyncPlayState& leader, const SyncPlayState& local, qint64 now);
     void receiveStandby(const QJsonObject& message);
     void receiveOperation(const QJsonObject& message);
+    std::optional<qint64> operationAgeMs(const QJsonObject& context) const;
     void updateReadyCountdown(const SyncPlayState& leader, qint64 driftMs, bool mismatch, qint64 now);
 
     SyncHost* host;

@@ -84,6 +84,8 @@ private slots:
     void operationsAreMirrored();
     void takeCarriesTheTimeSinceTheLeadersTake_data();
     void takeCarriesTheTimeSinceTheLeadersTake();
+    void staleOperationsAreLeftToTheHeartbeat_data();
+    void staleOperationsAreLeftToTheHeartbeat();
     void followerIgnoresOperationsOutsideTheSet();
     void allowList_data();
     void allowList();
@@ -399,8 +401,8 @@ void TestSyncMirroring::takeCarriesTheTimeSinceTheLeadersTake_data()
     QTest::newRow("29 ms ago, peer clock 5 s ahead") << qint64(5000) << QJsonValue(-29) << QJsonValue() << QJsonValue(29);
     QTest::newRow("peer clock 5 s behind") << qint64(-5000) << QJsonValue(-40) << QJsonValue() << QJsonValue(40);
     QTest::newRow("not yet") << qint64(0) << QJsonValue(100) << QJsonValue() << QJsonValue(0);
-    QTest::newRow("hours ago") << qint64(0) << QJsonValue(-36000000) << QJsonValue()
-                               << QJsonValue(double(SyncCoordinator::kMaxTravelMs));
+    QTest::newRow("at the travel limit") << qint64(0) << QJsonValue(-double(SyncCoordinator::kMaxTravelMs))
+                                         << QJsonValue() << QJsonValue(double(SyncCoordinator::kMaxTravelMs));
     QTest::newRow("no time") << qint64(0) << QJsonValue() << QJsonValue() << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("not a number") << qint64(0) << QJsonValue(QStringLiteral("soon")) << QJsonValue()
                                   << QJsonValue(QJsonValue::Undefined);
@@ -432,6 +434,53 @@ void TestSyncMirroring::takeCarriesTheTimeSinceTheLeadersTake()
     const QJsonObject given = follower.host.contexts.first();
     QCOMPARE(given.value("selected").toString(), QStringLiteral("42"));
     QCOMPARE(given.value(SyncCoordinator::kOperationElapsedKey), elapsedMs);
+}
+
+// A control connection that stalls while the heartbeats go on (TCP lost, UDP not) delivers its
+// operations late, after the heartbeat has already corrected the follower's playout. What the
+// heartbeat restores is not run again so late; what it does not restore still is.
+void TestSyncMirroring::staleOperationsAreLeftToTheHeartbeat_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<qint64>("peerAheadMs");
+    QTest::addColumn<QJsonValue>("ageMs");  // undefined for a context without a time
+    QTest::addColumn<bool>("run");
+    const double limit = double(SyncCoordinator::kMaxTravelMs);
+    QTest::newRow("TAKE 27 s late") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(27000) << false;
+    QTest::newRow("TAKE past the limit, peer clock ahead")
+        << "TakeSelectedOnAir" << qint64(5000) << QJsonValue(limit + 1) << false;
+    QTest::newRow("TAKE at the limit") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(limit) << true;
+    QTest::newRow("TAKE without a time") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(QJsonValue::Undefined) << true;
+    QTest::newRow("FTB toggle 13 s late") << "ToggleFtb" << qint64(0) << QJsonValue(13000) << false;
+    QTest::newRow("play toggle 5 s late, peer clock behind") << "ProgramTogglePlayback" << qint64(-5000)
+                                                             << QJsonValue(5000) << false;
+    QTest::newRow("OFF AIR 10 s late") << "OffAir" << qint64(0) << QJsonValue(10000) << false;
+    QTest::newRow("mute toggle 27 s late") << "MasterMute" << qint64(0) << QJsonValue(27000) << true;
+    QTest::newRow("filler TAKE 27 s late") << "LibraryTake" << qint64(0) << QJsonValue(27000) << true;
+}
+
+void TestSyncMirroring::staleOperationsAreLeftToTheHeartbeat()
+{
+    QFETCH(QString, action);
+    QFETCH(qint64, peerAheadMs);
+    QFETCH(QJsonValue, ageMs);
+    QFETCH(bool, run);
+    CoordinatorRig follower;
+    follower.secondaryFollowing();
+    follower.clearRecords();
+    follower.link.peerMinusLocalMs = peerAheadMs;
+    follower.clockMs = 50000000;
+    QJsonObject context{{"selected", "42"}};
+    if (ageMs.isDouble())
+        context.insert(SyncCoordinator::kOperationStartedAtKey,
+                       QString::number(follower.clockMs + peerAheadMs - qint64(ageMs.toDouble())));
+    if (!run)
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("SYNC skipped %1 that arrived %2 ms after the leader "
+                                                                  "ran it (playout is corrected from the heartbeat)")
+                                                       .arg(action)
+                                                       .arg(qint64(ageMs.toDouble()))));
+    follower.deliver(CoordinatorRig::message("op", {{"action", action}, {"args", QJsonArray{}}, {"ctx", context}}));
+    QCOMPARE(follower.host.calls, run ? QStringList{"runOperation:" + action} : QStringList{});
 }
 
 void TestSyncMirroring::followerIgnoresOperationsOutsideTheSet()
@@ -488,6 +537,8 @@ void TestSyncMirroring::actionSets()
 {
     QCOMPARE(mirroredProgramActions().size(), 28);
     QCOMPARE(followerLocalActions().size(), 28);
+    QCOMPARE(heartbeatCorrectedActions().size(), 10);
+    QVERIFY(mirroredProgramActions().contains(heartbeatCorrectedActions()));
     QVERIFY(!mirroredProgramActions().intersects(followerLocalActions()));
     QVERIFY(SyncCoordinator::isMirroredAction("LibraryTake"));
     QVERIFY(!SyncCoordinator::isMirroredAction("Exit"));
