@@ -756,7 +756,8 @@ void SyncCoordinator::receiveOperation(const QJsonObject& message)
         // A control connection that stalled while the heartbeats went on delivers operations
         // long after the heartbeat has brought this playout where the leader's is: running a
         // stale TAKE, toggle or seek would only undo that.
-        const std::optional<qint64> ageMs = operationAgeMs(context);
+        // Before the first round trip the peer's clock is not known here, and neither is the age.
+        const std::optional<qint64> ageMs = link->bestRttMs() >= 0 ? operationAgeMs(context) : std::nullopt;
         if (ageMs && *ageMs > kMaxTravelMs && heartbeatCorrectedActions().contains(action)) {
             qInfo().noquote() << "SYNC skipped" << action << "that arrived" << *ageMs
                               << "ms after the leader ran it (playout is corrected from the heartbeat)";

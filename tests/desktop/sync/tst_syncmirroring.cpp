@@ -445,18 +445,22 @@ void TestSyncMirroring::staleOperationsAreLeftToTheHeartbeat_data()
     QTest::addColumn<qint64>("peerAheadMs");
     QTest::addColumn<QJsonValue>("ageMs");  // undefined for a context without a time
     QTest::addColumn<bool>("run");
+    QTest::addColumn<bool>("offsetMeasured");
     const double limit = double(SyncCoordinator::kMaxTravelMs);
-    QTest::newRow("TAKE 27 s late") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(27000) << false;
+    QTest::newRow("TAKE 27 s late") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(27000) << false << true;
+    QTest::newRow("TAKE 27 s late by a clock not yet measured")
+        << "TakeSelectedOnAir" << qint64(0) << QJsonValue(27000) << true << false;
     QTest::newRow("TAKE past the limit, peer clock ahead")
-        << "TakeSelectedOnAir" << qint64(5000) << QJsonValue(limit + 1) << false;
-    QTest::newRow("TAKE at the limit") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(limit) << true;
-    QTest::newRow("TAKE without a time") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(QJsonValue::Undefined) << true;
-    QTest::newRow("FTB toggle 13 s late") << "ToggleFtb" << qint64(0) << QJsonValue(13000) << false;
+        << "TakeSelectedOnAir" << qint64(5000) << QJsonValue(limit + 1) << false << true;
+    QTest::newRow("TAKE at the limit") << "TakeSelectedOnAir" << qint64(0) << QJsonValue(limit) << true << true;
+    QTest::newRow("TAKE without a time")
+        << "TakeSelectedOnAir" << qint64(0) << QJsonValue(QJsonValue::Undefined) << true << true;
+    QTest::newRow("FTB toggle 13 s late") << "ToggleFtb" << qint64(0) << QJsonValue(13000) << false << true;
     QTest::newRow("play toggle 5 s late, peer clock behind") << "ProgramTogglePlayback" << qint64(-5000)
-                                                             << QJsonValue(5000) << false;
-    QTest::newRow("OFF AIR 10 s late") << "OffAir" << qint64(0) << QJsonValue(10000) << false;
-    QTest::newRow("mute toggle 27 s late") << "MasterMute" << qint64(0) << QJsonValue(27000) << true;
-    QTest::newRow("filler TAKE 27 s late") << "LibraryTake" << qint64(0) << QJsonValue(27000) << true;
+                                                             << QJsonValue(5000) << false << true;
+    QTest::newRow("OFF AIR 10 s late") << "OffAir" << qint64(0) << QJsonValue(10000) << false << true;
+    QTest::newRow("mute toggle 27 s late") << "MasterMute" << qint64(0) << QJsonValue(27000) << true << true;
+    QTest::newRow("filler TAKE 27 s late") << "LibraryTake" << qint64(0) << QJsonValue(27000) << true << true;
 }
 
 void TestSyncMirroring::staleOperationsAreLeftToTheHeartbeat()
@@ -465,10 +469,12 @@ void TestSyncMirroring::staleOperationsAreLeftToTheHeartbeat()
     QFETCH(qint64, peerAheadMs);
     QFETCH(QJsonValue, ageMs);
     QFETCH(bool, run);
+    QFETCH(bool, offsetMeasured);
     CoordinatorRig follower;
     follower.secondaryFollowing();
     follower.clearRecords();
     follower.link.peerMinusLocalMs = peerAheadMs;
+    follower.link.rttMs = offsetMeasured ? 2 : -1;
     follower.clockMs = 50000000;
     QJsonObject context{{"selected", "42"}};
     if (ageMs.isDouble())
