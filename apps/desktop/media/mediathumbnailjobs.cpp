@@ -381,6 +381,19 @@ GstDiscovererInfo* discover(const QString& filePath, DiscovererInfoRef& holder)
     return holder.info;
 }
 
+// The file's length as the discoverer finds it, in ns; 0 when it cannot tell.
+gint64 discoveredDurationNs(const QString& filePath, const std::atomic_bool* cancelled)
+{
+    if (isCancelled(cancelled))
+        return 0;
+    DiscovererInfoRef holder;
+    GstDiscovererInfo* info = discover(filePath, holder);
+    const GstClockTime duration = info ? gst_discoverer_info_get_duration(info) : GST_CLOCK_TIME_NONE;
+    if (duration == GST_CLOCK_TIME_NONE || duration > GstClockTime(G_MAXINT64))
+        return 0;
+    return gint64(duration);
+}
+
 QString audioStreamCodecText(GstDiscovererStreamInfo* stream)
 {
     QString text;
@@ -734,10 +747,18 @@ MediaThumbnailResult buildAudioWaveform(const QString& filePath, std::optional<q
     GstAppSink* appSink = thumbnail.appSink();
 
     gint64 reportedNs = 0;
-    const bool reported = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &reportedNs) && reportedNs > 0;
+    bool reported = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &reportedNs) && reportedNs > 0;
+    // An MP3 without a Xing or VBRI header has no length in the pipeline until its parser has
+    // read a stretch of the stream; the discoverer waits for the parser's estimate.
+    if (!reported) {
+        reportedNs = discoveredDurationNs(filePath, cancelled);
+        reported = reportedNs > 0;
+    }
     gint64 totalNs = 0;
     if (knownDurationMs && *knownDurationMs > 0)
         totalNs = *knownDurationMs * qint64(GST_MSECOND);  // at most 7200000 ms here
+    else if (reported)
+        totalNs = reportedNs;
     else if (!gst_element_query_duration(pipeline, GST_FORMAT_TIME, &totalNs))
         totalNs = 0;
     if (totalNs <= 0)

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -351,6 +352,60 @@ private slots:
         QCOMPARE(hasWaveformGreen(result.image), !badge);
         if (!badge)
             QCOMPARE(result.codecText, QStringLiteral("PCM"));
+    }
+
+    // MP3s as encoders and taggers write them. Without a Xing or VBRI header the pipeline knows
+    // no length while it starts to play, with or without the clip's Out point.
+    void mp3Waveform_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<std::optional<qint64>>("outPointMs");
+        const std::optional<qint64> unknown;
+        const std::optional<qint64> out(1500);
+        QTest::newRow("ABR, ID3v2, no Out point") << "lamemp3enc ! id3v2mux" << 44100 << 2 << unknown;
+        QTest::newRow("ABR, ID3v2, Out point") << "lamemp3enc ! id3v2mux" << 44100 << 2 << out;
+        QTest::newRow("CBR, untagged") << "lamemp3enc cbr=true bitrate=192" << 44100 << 2 << unknown;
+        QTest::newRow("CBR, ID3v2 and ID3v1, mono 48 kHz")
+            << "lamemp3enc cbr=true bitrate=128 ! taginject tags=\"title=Tone\" ! id3mux write-v1=true" << 48000 << 1
+            << unknown;
+        QTest::newRow("VBR, untagged, mono 48 kHz") << "lamemp3enc target=quality quality=4" << 48000 << 1 << unknown;
+        QTest::newRow("CBR, Info header, ID3v2")
+            << "lamemp3enc cbr=true bitrate=192 ! xingmux ! id3v2mux" << 44100 << 2 << unknown;
+        QTest::newRow("VBR, Xing header, mono 48 kHz")
+            << "lamemp3enc target=quality quality=4 ! xingmux" << 48000 << 1 << unknown;
+    }
+    void mp3Waveform()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(std::optional<qint64>, outPointMs);
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString file = path(QStringLiteral("tone-%1.mp3").arg(name));
+        // 2 s of tone; the encoder adds its delay and padding, some tens of ms.
+        const int buffers = 2 * rate / 1024;
+        const qint64 toneMs = qint64(buffers) * 1024 * 1000 / rate;
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=1024 ! "
+                                    "audio/x-raw,rate=%2,channels=%3 ! %4 ! filesink location=\"%5\"")
+                         .arg(buffers)
+                         .arg(rate)
+                         .arg(channels)
+                         .arg(encoder, file),
+                     {}, &error),
+                 qPrintable(error));
+        const MediaThumbnailResult result = makeThumbnail(file, 2, outPointMs, kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        QVERIFY(hasWaveformGreen(result.image));
+        QVERIFY(result.durationMs.has_value());
+        QVERIFY2(*result.durationMs >= toneMs && *result.durationMs <= toneMs + 150,
+                 qPrintable(QStringLiteral("%1 ms for %2 ms of tone").arg(*result.durationMs).arg(toneMs)));
+        QCOMPARE(result.audioChannels, channels);
     }
 
     void albumArt_data()
