@@ -786,9 +786,13 @@ class ControllerProcessTest : public QObject
         QVERIFY2(offered >= 0 && leadsAgain > offered, all.constData());
     }
 
-    static QString freshArtifacts(const QStringList& pictures)
+    // Scenarios whose pictures have the names of another scenario's keep them in a subfolder of
+    // their own: the two may run at once in different shards, and each clears its names first.
+    static QString freshArtifacts(const QStringList& pictures, const QString& subfolder = QString())
     {
-        const QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        QString artifacts = qEnvironmentVariable("ORVANE_BIN_DIR") + QStringLiteral("/../tests/artifacts");
+        if (!subfolder.isEmpty())
+            artifacts += QLatin1Char('/') + subfolder;
         QDir().mkpath(artifacts);
         for (const QString& picture : pictures)
             QFile::remove(artifacts + QLatin1Char('/') + picture);
@@ -2928,7 +2932,8 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QFAIL("xvfb-run is not installed: scripts/bootstrap installs it");
-        const QString artifacts = freshArtifacts({QStringLiteral("out2_one_screen.png")});
+        const QString artifacts =
+            freshArtifacts({QStringLiteral("out2_one_screen.png")}, QStringLiteral("out2-one-screen"));
         const Run run = runDriver(QStringLiteral("out2-one-screen"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         saveTranscript(artifacts, QStringLiteral("out2-one-screen"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
@@ -2955,7 +2960,8 @@ private slots:
         const auto stopServer = qScopeGuard([&] { stopOwnXvfb(server); });
         QVERIFY(startOwnXvfb(server, xvfb, QStringLiteral("3840x1080x24")));
         QVERIFY(splitIntoTwoMonitors(xrandr));
-        const QString artifacts = freshArtifacts({QStringLiteral("out2_one_screen.png")});
+        const QString artifacts =
+            freshArtifacts({QStringLiteral("out2_one_screen.png")}, QStringLiteral("out2-program-screen"));
         const Run run = runDriver(QStringLiteral("out2-one-screen"), true, 0, {QStringLiteral("ORVANE_SCREENSHOT_DIR=") + artifacts});
         saveTranscript(artifacts, QStringLiteral("out2-program-screen"), run);
         QVERIFY2(run.exitCode == 0, run.output.constData());
@@ -5300,7 +5306,8 @@ private slots:
         QVERIFY(QDir().mkpath(stateFolder));
         QVERIFY(QFile::link(elsewhere, jobPath));
 
-        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_page_refused.png"});
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_page_refused.png"},
+                                                QStringLiteral("addons-refused"));
         const QString report = folder.filePath(QStringLiteral("addons-refused-report.txt"));
         QFile::remove(report);
         const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
@@ -5372,7 +5379,8 @@ private slots:
         jobFile.close();
         QVERIFY(fillFileSystemOf(stateFolder));
 
-        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_page_refused.png"});
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_page_refused.png"},
+                                                QStringLiteral("addons-full-disk"));
         Run run;
         const QString reported = runAddonStage(root, home, folder.filePath(QStringLiteral("addons-full-report.txt")),
                                                artifacts, QStringLiteral("refused"), &run);
@@ -5481,7 +5489,8 @@ private slots:
         QLockFile busy(stateFolder + QStringLiteral("/manager.lock"));
         QVERIFY(busy.tryLock(0));
 
-        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_startup_notice_2.png"});
+        const QString artifacts = freshArtifacts({"addons_startup_notice_1.png", "addons_startup_notice_2.png"},
+                                                QStringLiteral("addons-killed"));
         const QString report = folder.filePath(QStringLiteral("addons-killed-report.txt"));
         QFile::remove(report);
         const QByteArray savedDriver = qgetenv("ORVANE_CONTROLLER_DRIVER");
