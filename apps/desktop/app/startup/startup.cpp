@@ -23,6 +23,7 @@
 #include "app/uilanguagemanager.h"
 #include "platform/files/regularfiles.h"
 #include "platform/process/process.h"
+#include "platform/windows/windowingplatform.h"
 #include "video/gpuenvironment.h"
 
 #include <QApplication>
@@ -457,6 +458,7 @@ int runApplication(int& argc, char** argv, const StartupComposer& compose)
 try {
     if (const std::optional<int> answered = answerCommandLineWithoutDisplay(argc, argv))
         return *answered;
+    const QByteArray platformGivenWay = plovis::platform::chooseWindowingPlatform();
     QApplication app(argc, argv);
     initialiseStartupResources();
     requestDarkColourScheme(app);
@@ -475,6 +477,15 @@ try {
     logGuard.start();
     if (!registryProblem.isEmpty())
         qWarning().noquote() << "GStreamer registry file is not used:" << registryProblem;
+    if (!platformGivenWay.isEmpty()) {
+        const QString givenWay = QString::fromLocal8Bit(platformGivenWay);
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            qInfo().noquote() << "WINDOWING xcb through XWayland in place of" << givenWay
+                              << "(the outputs draw into X11 windows)";
+        else
+            qWarning().noquote() << "WINDOWING the X11 display could not be opened: running on"
+                                 << QGuiApplication::platformName() << "the outputs show no picture";
+    }
     const UnusableStartupFiles unusableFiles = logUnusableStartupFiles();
     startGuiStallWatchdog(QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                               .filePath(QStringLiteral("logs")),

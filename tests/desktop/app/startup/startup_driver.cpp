@@ -3,6 +3,7 @@
 //   exit42       end the event loop with 42
 //   inspect      print what the operator sees ("WINDOW", "MESSAGE", "NOTICE" lines), then close
 //   throw        let an exception out of the event loop
+//   platform     print the Qt platform the windows run on ("PLATFORM" line), then close
 // The user folders are isolated by the caller (HOME and XDG variables).
 #include "app/startup/startup.h"
 #include "app/widgets/uimetrics.h"
@@ -52,6 +53,8 @@ void scriptOperator()
             setrlimit(RLIMIT_CORE, &noCore);
             throw std::runtime_error("scripted failure");
         }
+        if (scenario == QLatin1String("platform"))
+            printLine(QStringLiteral("PLATFORM ") + QGuiApplication::platformName());
         if (scenario == QLatin1String("exit42")) {
             QCoreApplication::exit(42);
             return;

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -85,6 +87,79 @@ QList<QJsonObject> firstLogPart(const QString& home)
         records.append(QJsonDocument::fromJson(file.readLine()).object());
     return records;
 }
+
+// A Wayland session beside an X server, as a desktop with XWayland has them: weston's headless
+// compositor and Xvfb, each on a name of its own. Empty why() once both answer.
+class WaylandSession
+{
+public:
+    WaylandSession()
+    {
+        const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString waylandPlugin = QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                                      + QStringLiteral("/platforms/libqwayland-generic.so");
+        if (weston.isEmpty() || xvfb.isEmpty() || !QFileInfo::exists(waylandPlugin)) {
+            why_ = QStringLiteral("weston, Xvfb or Qt's Wayland platform is not installed: scripts/bootstrap installs them");
+            return;
+        }
+        if (!runtime_.isValid()) {
+            why_ = QStringLiteral("no runtime folder");
+            return;
+        }
+        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        // -displayfd: the server picks a free number and writes it once it accepts clients.
+        xvfb_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!xvfb_.waitForReadyRead(20000)) {
+            why_ = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readAllStandardOutput().trimmed());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        weston_.setProcessEnvironment(environment);
+        weston_.setProcessChannelMode(QProcess::MergedChannels);
+        weston_.start(weston, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket(),
+                               QStringLiteral("--idle-time=0")});
+        for (int i = 0; i < 200 && !QFileInfo::exists(runtime_.filePath(socket())); ++i)
+            QTest::qWait(50);
+        if (!QFileInfo::exists(runtime_.filePath(socket())))
+            why_ = QStringLiteral("weston did not start: ") + QString::fromLocal8Bit(weston_.readAll());
+    }
+
+    ~WaylandSession()
+    {
+        for (QProcess* process : {&weston_, &xvfb_}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    QString why() const { return why_; }
+    QString socket() const { return QStringLiteral("orvane-test-wayland"); }
+
+    QStringList environment() const
+    {
+        return {QStringLiteral("DISPLAY=") + display_, QStringLiteral("WAYLAND_DISPLAY=") + socket(),
+                QStringLiteral("XDG_RUNTIME_DIR=") + runtime_.path(), QStringLiteral("XDG_SESSION_TYPE=wayland")};
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QProcess xvfb_;
+    QProcess weston_;
+    QString display_;
+    QString why_;
+};
 
 } // namespace
 
@@ -321,6 +396,46 @@ private slots:
             }
         });
         QCOMPARE(run.exitCode, 0);
+        QDir(run.home).removeRecursively();
+    }
+
+    // The outputs draw into X11 windows: in a Wayland session the program runs on XWayland.
+    void aWaylandSessionRunsOnX11_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("nothing asked") << QStringList{QStringLiteral("-QT_QPA_PLATFORM")} << "xcb"
+                                       << "WINDOWING xcb through XWayland in place of wayland";
+        QTest::newRow("wayland asked") << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland")} << "xcb"
+                                       << "WINDOWING xcb through XWayland in place of wayland";
+        // Without an X server Qt's choice stays; this also shows the session itself works.
+        QTest::newRow("no X server") << QStringList{QStringLiteral("-QT_QPA_PLATFORM"), QStringLiteral("-DISPLAY")}
+                                     << "wayland" << QString();
+    }
+
+    void aWaylandSessionRunsOnX11()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, platform);
+        QFETCH(QString, logged);
+        const WaylandSession session;
+        if (!session.why().isEmpty())
+            QSKIP(qPrintable(session.why()));
+
+        const Run run = runProgram(driver(), {}, QStringLiteral("platform"), {}, session.environment() + environment);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.contains("PLATFORM " + platform.toUtf8() + '\n'), run.output.constData());
+        QString windowing;
+        for (const QJsonObject& record : firstLogPart(run.home)) {
+            const QString message = record.value(QStringLiteral("message")).toString();
+            if (message.startsWith(QStringLiteral("WINDOWING")))
+                windowing = message;
+        }
+        if (logged.isEmpty())
+            QVERIFY2(windowing.isEmpty(), qPrintable(windowing));
+        else
+            QVERIFY2(windowing.startsWith(logged), qPrintable(windowing));
         QDir(run.home).removeRecursively();
     }
 };
