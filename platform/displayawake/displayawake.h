@@ -3,7 +3,8 @@
 // Keeping the display and the system awake while the program runs. Linux backing: the desktop's
 // org.freedesktop.ScreenSaver Inhibit service on the session bus (the cookie is kept and handed
 // back with UnInhibit), plus a logind "sleep:idle" block inhibitor on the system bus where logind
-// runs. Every bus call runs on the inhibitor's own worker thread, so a hung bus never blocks the
+// runs, and the X server's own screen saver and DPMS timers suspended where DISPLAY names one.
+// Every bus and X call runs on the inhibitor's own worker thread, so a hung bus never blocks the
 // caller; no session bus is ever auto-launched. Created, used and destroyed on one thread (the
 // GUI thread). Tests install their own inhibitor with setDisplayAwakeInhibitorFactory, or run the
 // real one against a fake ScreenSaver service on a private session bus.
@@ -26,8 +27,8 @@ public:
     virtual ~DisplayAwakeInhibitor() = default;
 
     // Starts asking for the display and the system to stay awake and the screen saver to stay
-    // off until release; returns at once. The outcome is not held when there is no bus, no
-    // service, or it refused.
+    // off until release; returns at once. The outcome is held when the desktop's service or the
+    // X server took the request, and not held (with both errors) when neither did.
     virtual void inhibit(const QString& applicationName, const QString& reason, Outcome outcome) = 0;
 
     // Gives the inhibition back (once the request has ended); returns at once.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,6 +16,9 @@
 #include <thread>
 
 #include <sys/stat.h>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
 
 namespace plovis::platform {
 namespace {
@@ -41,6 +45,7 @@ struct WorkerState
     uint cookie = 0;
     bool screenSaverHeld = false;
     QDBusUnixFileDescriptor sleepLock;
+    xcb_connection_t* xServer = nullptr; // holds the X server's screen saver suspended while open
 
     void post(std::function<void()> task)
     {
@@ -90,17 +95,64 @@ void takeSleepLock(WorkerState& state, const QString& applicationName, const QSt
         state.sleepLock = reply.arguments().constFirst().value<QDBusUnixFileDescriptor>();
 }
 
-void inhibitOnWorker(WorkerState& state, const QString& applicationName, const QString& reason,
-                     const DisplayAwakeInhibitor::Outcome& outcome)
+// The X server blanks its monitors on its own idle timers (the screen saver, DPMS) whatever the
+// desktop offers: without a ScreenSaver service (a bare window manager) they went dark after ten
+// minutes without input, ON AIR output included. A suspend holds both timers for as long as the
+// connection that asked stays open, so it also ends with the process.
+bool suspendXScreenSaver(WorkerState& state, QString* error)
 {
-    const auto report = [&outcome](bool held, const QString& error) {
-        if (outcome)
-            outcome(held, error);
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        *error = QStringLiteral("no X display");
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const auto fail = [connection, error](const QString& text) {
+        xcb_disconnect(connection);
+        *error = text;
+        return false;
     };
+    if (xcb_connection_has_error(connection))
+        return fail(QStringLiteral("X display %1 could not be opened").arg(QString::fromLocal8Bit(display)));
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_screensaver_id);
+    if (!extension || !extension->present)
+        return fail(QStringLiteral("the X server has no screen saver extension"));
+    xcb_screensaver_query_version_reply_t* version =
+        xcb_screensaver_query_version_reply(connection, xcb_screensaver_query_version(connection, 1, 1), nullptr);
+    // Suspend came with version 1.1.
+    const bool suspendable = version && (version->server_major_version > 1
+                                         || (version->server_major_version == 1 && version->server_minor_version >= 1));
+    std::free(version);
+    if (!suspendable)
+        return fail(QStringLiteral("the X server's screen saver cannot be suspended"));
+    if (xcb_generic_error_t* refused = xcb_request_check(connection, xcb_screensaver_suspend_checked(connection, 1))) {
+        std::free(refused);
+        return fail(QStringLiteral("the X server refused to suspend its screen saver"));
+    }
+    // A suspend leaves a running saver on: monitors already dark wake as they would for input.
+    xcb_force_screen_saver(connection, XCB_SCREEN_SAVER_RESET);
+    xcb_flush(connection);
+    state.xServer = connection;
+    return true;
+}
+
+void resumeXScreenSaver(WorkerState& state)
+{
+    if (!state.xServer)
+        return;
+    xcb_screensaver_suspend(state.xServer, 0);
+    xcb_flush(state.xServer);
+    xcb_disconnect(state.xServer);
+    state.xServer = nullptr;
+}
+
+// Asks the desktop's ScreenSaver service (and logind).
+bool inhibitOnSessionBus(WorkerState& state, const QString& applicationName, const QString& reason, QString* error)
+{
     const QString address = sessionBusAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR"));
     if (address.isEmpty()) {
-        report(false, QStringLiteral("no session bus: no address, and none is started"));
-        return;
+        *error = QStringLiteral("no session bus: no address, and none is started");
+        return false;
     }
     if (state.connectionName.isEmpty()) {
         static std::atomic<int> counter{0};
@@ -108,10 +160,9 @@ void inhibitOnWorker(WorkerState& state, const QString& applicationName, const Q
     }
     QDBusConnection bus = QDBusConnection::connectToBus(address, state.connectionName);
     if (!bus.isConnected()) {
-        report(false, QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
-        return;
+        *error = QStringLiteral("no session bus: %1").arg(bus.lastError().message());
+        return false;
     }
-    QString error;
     for (const QString& path : kScreenSaverPaths) {
         QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, path, kScreenSaverInterface,
                                                            QStringLiteral("Inhibit"));
@@ -123,22 +174,35 @@ void inhibitOnWorker(WorkerState& state, const QString& applicationName, const Q
             state.path = path;
             state.screenSaverHeld = true;
             takeSleepLock(state, applicationName, reason);
-            state.held.store(true);
-            report(true, QString());
-            return;
+            return true;
         }
-        error = callError(reply);
+        *error = callError(reply);
         const QDBusError::ErrorType type = QDBusError(reply).type();
         if (type != QDBusError::UnknownObject && type != QDBusError::UnknownMethod)
             break;
     }
-    report(false, error);
+    return false;
+}
+
+void inhibitOnWorker(WorkerState& state, const QString& applicationName, const QString& reason,
+                     const DisplayAwakeInhibitor::Outcome& outcome)
+{
+    QString busError;
+    QString xError;
+    // Both are asked: the desktop's service may blank on its own timers, the X server on its.
+    const bool busHeld = inhibitOnSessionBus(state, applicationName, reason, &busError);
+    const bool xHeld = suspendXScreenSaver(state, &xError);
+    const bool held = busHeld || xHeld;
+    state.held.store(held);
+    if (outcome)
+        outcome(held, held ? QString() : busError + QStringLiteral("; ") + xError);
 }
 
 void releaseOnWorker(WorkerState& state)
 {
     state.sleepLock = QDBusUnixFileDescriptor(); // closing the descriptor ends the logind block
     state.held.store(false);
+    resumeXScreenSaver(state);
     if (!state.screenSaverHeld)
         return;
     state.screenSaverHeld = false;

@@ -1,6 +1,7 @@
 #include "platform/displayawake/displayawake.h"
 
 #include "fakescreensaver.h"
+#include "support/ownxserver.h"
 #include "support/testmain.h"
 
 #include <QDBusConnection>
@@ -15,6 +16,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
 
 using plovis::test::FakeScreenSaver;
 using plovis::test::FakeScreenSaverService;
@@ -112,6 +116,41 @@ private:
     QByteArray m_previous;
 };
 
+// A client of the test's X server that sets its screen saver to start after one second without
+// input, and reads whether it runs.
+class ScreenSaverProbe
+{
+public:
+    explicit ScreenSaverProbe(const QString& display)
+        : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(connection_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        xcb_set_screen_saver(connection_, 1, 0, XCB_BLANKING_NOT_PREFERRED, XCB_EXPOSURES_ALLOWED);
+        xcb_flush(connection_);
+    }
+    ~ScreenSaverProbe() { xcb_disconnect(connection_); }
+    ScreenSaverProbe(const ScreenSaverProbe&) = delete;
+    ScreenSaverProbe& operator=(const ScreenSaverProbe&) = delete;
+
+    bool isConnected() const { return !xcb_connection_has_error(connection_); }
+
+    // XCB_SCREENSAVER_STATE_ON while it runs, OFF while it waits (or is suspended); -1 unknown.
+    int state() const
+    {
+        xcb_screensaver_query_info_reply_t* info =
+            xcb_screensaver_query_info_reply(connection_, xcb_screensaver_query_info(connection_, root_), nullptr);
+        const int result = info ? info->state : -1;
+        std::free(info);
+        return result;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+};
+
 } // namespace
 
 // Runs under dbus-run-session: a private session bus with no real screen saver on it.
@@ -130,11 +169,15 @@ private slots:
     void noAddressStartsNoBus();
     void sessionBusAddressNeverAutoLaunches_data();
     void sessionBusAddressNeverAutoLaunches();
+    void xServerScreenSaverIsSuspendedWhileHeld_data();
+    void xServerScreenSaverIsSuspendedWhileHeld();
 };
 
 void TestDisplayAwake::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run this test under dbus-run-session");
+    // The bus cases see no X server; the one case that needs it starts its own.
+    qunsetenv("DISPLAY");
 }
 
 void TestDisplayAwake::inhibitKeepsTheCookieAndReleaseHandsItBack_data()
@@ -277,6 +320,53 @@ void TestDisplayAwake::sessionBusAddressNeverAutoLaunches()
     if (expected == QLatin1String("USERBUS"))
         expected = QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("bus"));
     QCOMPARE(plovis::platform::sessionBusAddress(variable, runtime.path().toLocal8Bit()), expected);
+}
+
+void TestDisplayAwake::xServerScreenSaverIsSuspendedWhileHeld_data()
+{
+    QTest::addColumn<bool>("withService");
+    QTest::addColumn<bool>("destroyed");
+    // A bare window manager: nothing on the session bus answers.
+    QTest::newRow("no desktop service, released") << false << false;
+    QTest::newRow("no desktop service, destroyed") << false << true;
+    // A desktop service holds its own saver off; the X server's timers run all the same.
+    QTest::newRow("desktop service too") << true << false;
+}
+
+void TestDisplayAwake::xServerScreenSaverIsSuspendedWhileHeld()
+{
+    QFETCH(bool, withService);
+    QFETCH(bool, destroyed);
+    OwnXServer server;
+    if (server.name().isEmpty())
+        QSKIP("no Xvfb of the test's own");
+    ScreenSaverProbe probe(server.name());
+    QVERIFY(probe.isConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(probe.state(), int(XCB_SCREENSAVER_STATE_ON), 10000);
+
+    EnvironmentOverride display("DISPLAY", server.name().toLocal8Bit());
+    std::optional<FakeScreenSaverService> service;
+    std::optional<EnvironmentOverride> noBus;
+    if (withService)
+        service.emplace();
+    else
+        noBus.emplace("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nonexistent/orvane-test-bus"));
+
+    auto inhibitor = plovis::platform::createDisplayAwakeInhibitor();
+    auto outcome = std::make_shared<OutcomeRecord>();
+    inhibitor->inhibit(QStringLiteral("Orvane"), QStringLiteral("testing"), recordInto(outcome));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->arrived(), 20000);
+    QVERIFY2(outcome->wasHeld(), qPrintable(outcome->errorText()));
+    // The running saver stops, and its one-second timer does not start it again.
+    QTRY_COMPARE_WITH_TIMEOUT(probe.state(), int(XCB_SCREENSAVER_STATE_OFF), 10000);
+    QTest::qWait(2500);
+    QCOMPARE(probe.state(), int(XCB_SCREENSAVER_STATE_OFF));
+
+    if (destroyed)
+        inhibitor.reset();
+    else
+        inhibitor->release();
+    QTRY_COMPARE_WITH_TIMEOUT(probe.state(), int(XCB_SCREENSAVER_STATE_ON), 10000);
 }
 
 PLOVIS_TEST_GUILESS_MAIN(TestDisplayAwake)

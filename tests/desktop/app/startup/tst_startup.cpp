@@ -1,4 +1,5 @@
 #include "support/hostilefiles.h"
+#include "support/ownxserver.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -109,15 +110,10 @@ public:
         }
         QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        // -displayfd: the server picks a free number and writes it once it accepts clients.
-        xvfb_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb_.waitForReadyRead(20000)) {
+        if (xServer_.name().isEmpty()) {
             why_ = QStringLiteral("Xvfb did not start");
             return;
         }
-        display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readAllStandardOutput().trimmed());
-
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
         environment.remove(QStringLiteral("DISPLAY"));
@@ -133,14 +129,12 @@ public:
 
     ~WaylandSession()
     {
-        for (QProcess* process : {&weston_, &xvfb_}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished();
-            }
+        if (weston_.state() == QProcess::NotRunning)
+            return;
+        weston_.terminate();
+        if (!weston_.waitForFinished(5000)) {
+            weston_.kill();
+            weston_.waitForFinished();
         }
     }
 
@@ -149,15 +143,14 @@ public:
 
     QStringList environment() const
     {
-        return {QStringLiteral("DISPLAY=") + display_, QStringLiteral("WAYLAND_DISPLAY=") + socket(),
+        return {QStringLiteral("DISPLAY=") + xServer_.name(), QStringLiteral("WAYLAND_DISPLAY=") + socket(),
                 QStringLiteral("XDG_RUNTIME_DIR=") + runtime_.path(), QStringLiteral("XDG_SESSION_TYPE=wayland")};
     }
 
 private:
     QTemporaryDir runtime_;
-    QProcess xvfb_;
+    OwnXServer xServer_{QStringLiteral("1920x1080x24")};
     QProcess weston_;
-    QString display_;
     QString why_;
 };
 
