@@ -28,11 +28,13 @@ OwnXServer::OwnXServer(const QString& screen)
 
 OwnXServer::~OwnXServer()
 {
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
+    stop();
+}
+
+void OwnXServer::stop()
+{
+    if (process_.state() != QProcess::NotRunning) {
         process_.kill();
-        process_.waitForFinished();
+        process_.waitForFinished(5000);
     }
 }

@@ -2,7 +2,8 @@
 
 // An X server of the test's own (Xvfb): it picks a free display number itself and writes it once
 // it takes connections, so parallel tests never meet on one, and it does not reset when its
-// last client leaves (settings made by one client stay). Empty name() where Xvfb is missing or
+// last client leaves (while it resets it refuses connections, and settings made by one client
+// would be lost). Empty name() where Xvfb is missing or
 // did not start: the caller skips.
 
 #include <QProcess>
@@ -18,6 +19,8 @@ public:
 
     // ":<number>", for DISPLAY.
     QString name() const { return name_; }
+    // Takes the server away at once, as a crash would; the destructor does the same.
+    void stop();
 
 private:
     QProcess process_;

@@ -4,11 +4,10 @@
 
 #include "platform/swapchain/x11swapchain_p.h"
 
+#include "support/ownxserver.h"
 #include "support/testmain.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
 
@@ -80,54 +79,12 @@ int segmentUsers(std::int64_t handle)
 // The frame segments the server keeps attached for one chain at most.
 constexpr int kAttachedSegmentBound = 48;
 
-// A server of the test's own, which it can take away; its display name is empty when it did
-// not come up.
-class OwnServer
+// The screen of a server of the test's own: it holds a window of twice the frames' size, since a
+// pixel can only be read back from the part of a window on the screen.
+QString ownScreen(int depth)
 {
-public:
-    explicit OwnServer(int depth = 24)
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        // The server picks a free number itself and writes it once it takes connections (a number
-        // of our own could meet another test's server), and does not reset when a client leaves
-        // (while it resets it refuses connections). The screen holds a window of twice the frames'
-        // size: a pixel can only be read back from the part of a window on the screen.
-        process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(2 * kWidth).arg(2 * kHeight).arg(depth),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!process_.waitForStarted(5000))
-            return;
-        QByteArray written;
-        QElapsedTimer timer;
-        timer.start();
-        while (!written.contains('\n') && timer.elapsed() < 10000 && process_.state() == QProcess::Running) {
-            process_.waitForReadyRead(100);
-            written += process_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int number = written.trimmed().toInt(&ok);
-        if (ok && number >= 0)
-            name_ = QStringLiteral(":%1").arg(number);
-    }
-    ~OwnServer() { stop(); }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    QString name() const { return name_; }
-    void stop()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess process_;
-    QString name_;
-};
+    return QStringLiteral("%1x%2x%3").arg(2 * kWidth).arg(2 * kHeight).arg(depth);
+}
 
 } // namespace
 
@@ -477,7 +434,7 @@ private slots:
     // default would end the process from the chain's thread.
     void aLostServerFailsTheChainWithoutEndingTheProcess()
     {
-        OwnServer server;
+        OwnXServer server(ownScreen(24));
         if (server.name().isEmpty())
             QSKIP("no Xvfb of the test's own");
         const QByteArray name = server.name().toLatin1();
@@ -529,7 +486,7 @@ private slots:
     {
         QFETCH(int, depth);
         QFETCH(quint32, shown);
-        OwnServer server(depth);
+        OwnXServer server(ownScreen(depth));
         if (server.name().isEmpty())
             QSKIP("no Xvfb of the test's own");
         const QByteArray name = server.name().toLatin1();
@@ -576,7 +533,7 @@ private slots:
     // Indexed colour cannot show video: the chain is refused with the reason.
     void aDisplayWithIndexedColourIsRefusedWithTheReason()
     {
-        OwnServer server(8);
+        OwnXServer server(ownScreen(8));
         if (server.name().isEmpty())
             QSKIP("no Xvfb of the test's own");
         const QByteArray name = server.name().toLatin1();
