@@ -229,6 +229,10 @@ bool commitSaveFile(QSaveFile& file, QString* reason)
     // that cannot be synced.
     if (::fsync(file.handle()) != 0 && errno != EINVAL)
         return cancel(errnoText(errno));
+    // A network share or a failing disk may report lost data only at the close, which Qt's
+    // commit does not check before the rename: closing a duplicate asks while the old file stands.
+    if (const int duplicate = ::dup(file.handle()); duplicate >= 0 && ::close(duplicate) != 0 && errno != EINTR)
+        return cancel(errnoText(errno));
     // Such a name could be written once but never replaced: the commit failed with no reason.
     if (!file.directWriteFallback()) {
         const QString target = finalSaveName(file.fileName());

@@ -2,11 +2,14 @@
 // replacement within one folder and one across file systems (a simulated EXDEV) leave the whole
 // new content under the final name and nothing beside it, a failed rename leaves the old file,
 // a file served to another machine is refused when it is a link, a save that a full disk cuts
-// short keeps the old file and says why, and a second name of a file leaves nothing beside it.
+// short keeps the old file and says why, a save that the storage answers with an I/O error
+// (also only at the close, as a network share may) fails and keeps the old file, and a second
+// name of a file leaves nothing beside it.
 
 #include "platform/files/fileidentity.h"
 #include "platform/files/filereplacement.h"
 #include "platform/files/regularfiles.h"
+#include "support/failingfolder.h"
 #include "support/fullfilesystem.h"
 #include "support/testmain.h"
 
@@ -200,6 +203,42 @@ private slots:
                  qPrintable(reason));
         QCOMPARE(readFile(path), old);
         QCOMPARE(left, limit == "full disk" ? (QStringList{"filler", "project.orvane"}) : QStringList{"project.orvane"});
+    }
+
+    // Only the save file's own calls fail: the old file was written before.
+    void saveThatMeetsAnIoErrorKeepsTheOldFile_data()
+    {
+        QTest::addColumn<FailingFolder::Failure>("failure");
+        QTest::newRow("write") << FailingFolder::Failure::Write;
+        QTest::newRow("fsync") << FailingFolder::Failure::Fsync;
+        QTest::newRow("close") << FailingFolder::Failure::Close;
+        QTest::newRow("rename") << FailingFolder::Failure::Rename;
+    }
+    void saveThatMeetsAnIoErrorKeepsTheOldFile()
+    {
+        QFETCH(FailingFolder::Failure, failure);
+        FailingFolder share;
+        if (!share.isMounted())
+            QSKIP(qPrintable(share.problem()));
+        const QString path = share.path() + "/project.orvane";
+        const QByteArray old = "{\"old\": true}\n";
+        QVERIFY(writeFile(path, old));
+        QCOMPARE(readFile(path), old);
+        const QByteArray content(3000, 'n');
+        QString reason;
+        bool committed = false;
+        {
+            QSaveFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+            share.failFrom(failure);
+            committed = commitSaveFile(file, &reason);
+        }
+        share.failFrom(FailingFolder::Failure::None);
+        QVERIFY2(!committed, "the save was reported done");
+        QVERIFY2(!reason.isEmpty(), "no reason was given");
+        QCOMPARE(readFile(share.backingPath() + "/project.orvane"), old);
+        QCOMPARE(QDir(share.backingPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"project.orvane"});
     }
 
     // A project opened from a file of a name near the folder's limit is saved again: Qt's commit
