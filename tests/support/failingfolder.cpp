@@ -8,6 +8,7 @@
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -22,7 +23,7 @@ namespace {
 struct Mirror
 {
     QByteArray root;
-    const std::atomic<FailingFolder::Failure>* failure = nullptr;
+    const FailingFolder* folder = nullptr;
 };
 
 } // namespace
@@ -48,7 +49,7 @@ QByteArray backed(const char* path)
 
 bool failing(FailingFolder::Failure kind)
 {
-    return mirror().failure->load() == kind;
+    return mirror().folder->failure() == kind;
 }
 
 int result(int returned)
@@ -97,8 +98,13 @@ int mirrorRead(const char*, char* buffer, size_t size, off_t offset, fuse_file_i
 
 int mirrorWrite(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
-    if (failing(FailingFolder::Failure::Write))
-        return -EIO;
+    if (failing(FailingFolder::Failure::Write)) {
+        // What lies before the failing offset is written, as a disk that fails part way does.
+        const off_t from = off_t(mirror().folder->failingWriteOffset());
+        if (offset >= from)
+            return -EIO;
+        size = std::min(size, size_t(from - offset));
+    }
     return result(int(::pwrite(int(fi->fh), buffer, size, offset)));
 }
 
@@ -220,7 +226,7 @@ FailingFolder::FailingFolder()
         return;
     }
     auto server = std::make_unique<Server>();
-    server->mirror = Mirror{QFile::encodeName(backing_), &failure_};
+    server->mirror = Mirror{QFile::encodeName(backing_), this};
     char program[] = "orvane-test-failing-folder";
     char* argv[] = {program, nullptr};
     fuse_args args = FUSE_ARGS_INIT(1, argv);

@@ -7,6 +7,7 @@
 // destruction.
 
 #include <QString>
+#include <QtGlobal>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -30,9 +31,15 @@ public:
     // Why it is not mounted, for the skip message.
     QString problem() const { return problem_; }
 
-    // From now on every call of this kind fails with EIO (None: nothing fails).
-    void failFrom(Failure failure) { failure_.store(failure); }
+    // From now on every call of this kind fails with EIO (None: nothing fails); writes only
+    // from this offset of a file on, so that a large write is cut short part way.
+    void failFrom(Failure failure, qint64 writeOffset = 0)
+    {
+        writeOffset_.store(writeOffset);
+        failure_.store(failure);
+    }
     Failure failure() const { return failure_.load(); }
+    qint64 failingWriteOffset() const { return writeOffset_.load(); }
 
     struct Server;
 
@@ -43,5 +50,6 @@ private:
     QString problem_;
     bool mounted_ = false;
     std::atomic<Failure> failure_{Failure::None};
+    std::atomic<qint64> writeOffset_{0};
     std::unique_ptr<Server> server_;
 };

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace plovis::sync {
 namespace {
@@ -185,8 +187,16 @@ SyncMediaReceiver::Result SyncMediaReceiver::onChunk(const QJsonObject& message,
     const std::optional<qint64> offset = offsetOf(message);
     if (offset != incomingReceived || qint64(payload.size()) > incomingSize - incomingReceived)
         return Result::failed(QStringLiteral("out-of-order data"), Recovery::Rescan);
-    if (file.write(payload) != payload.size())
-        return failedWithoutPart(file.errorString(), Recovery::ProjectChange);
+    errno = 0;
+    if (file.write(payload) != payload.size()) {
+        // A write the disk cut short part way leaves Qt no error text; the failed call's errno
+        // names the cause.
+        const int error = errno;
+        const QString reason = file.error() == QFileDevice::NoError && error != 0
+            ? QString::fromLocal8Bit(std::strerror(error))
+            : file.errorString();
+        return failedWithoutPart(reason, Recovery::ProjectChange);
+    }
     digest.add(payload);
     incomingReceived += payload.size();
     return Result::progress();

@@ -1,16 +1,20 @@
 // The receiving transfer against a scripted sender: headers, chunks and digests it refuses, a
 // checksum retry, a full volume, the ON AIR destination replaced once off air, a rename across
 // file systems or one that fails, a linked subfolder that leads out of the sync folder, a folder
-// that cannot be made, and messages it ignores. A failure no retry mends is announced once and
-// waits for its folder or free space to change.
+// that cannot be made, a write the disk cuts short, and messages it ignores. A failure no retry
+// mends is announced once and waits for its folder or free space to change.
 
 #include "mediatransferharness.h"
+#include "support/failingfolder.h"
+#include "support/fullfilesystem.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace plovis::sync;
 using namespace plovis::sync::test;
@@ -31,8 +35,11 @@ struct Receiving
     QString copy;
     SyncMediaTransfer* receiver = nullptr;
 
-    explicit Receiving(platform::VolumeCalls volume = platform::systemVolumeCalls())
+    explicit Receiving(platform::VolumeCalls volume = platform::systemVolumeCalls(),
+                       const QString& secondaryRoot = QString())
     {
+        if (!secondaryRoot.isEmpty())
+            h.secondary.root = secondaryRoot;
         const QString original = h.source("clip.bin");
         syncPath = MediaHarness::syncPathOf(original);
         copy = h.copyOf(original);
@@ -302,6 +309,53 @@ private slots:
         QVERIFY(r.sendWhole(bytes));
         QVERIFY(QTest::qWaitFor([&] { return !r.h.secondary.ready.isEmpty(); }, kMediaWaitMs));
         QCOMPARE(r.h.secondary.errors.size(), 1);
+    }
+
+    // A chunk the disk takes only part of: the detail is the system's reason, not the "Unknown
+    // error" Qt leaves after a partial write; no part file stays.
+    void aShortWriteNamesTheReason_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("error");
+        QTest::newRow("file size limit") << "size limit" << EFBIG;
+        QTest::newRow("I/O error part way") << "io error" << EIO;
+    }
+    void aShortWriteNamesTheReason()
+    {
+        QFETCH(QString, cause);
+        QFETCH(int, error);
+        std::optional<FailingFolder> share;
+        QString root;
+        if (cause == "io error") {
+            share.emplace();
+            if (!share->isMounted())
+                QSKIP(qPrintable(share->problem()));
+            root = share->path() + "/secondary-sync";
+        }
+        Receiving r(platform::systemVolumeCalls(), root);
+        QVERIFY(r.startAndWaitForGet());
+        const QByteArray bytes(SyncMediaTransfer::kMaxChunkBytes, 'w');
+        QVERIFY(r.meta(bytes.size()));
+        QVERIFY(QTest::qWaitFor([&] { return r.receiver->incomingSize() == bytes.size(); }, kMediaWaitMs));
+        // Half the chunk goes to disk before the failure.
+        const qint64 half = bytes.size() / 2;
+        std::optional<FileSizeLimit> limit;
+        if (share) {
+            share->failFrom(FailingFolder::Failure::Write, half);
+        } else {
+            limit.emplace(half);
+            QVERIFY(limit->isActive());
+        }
+        QVERIFY(r.chunk(0, bytes));
+        const bool failed = r.waitForOutcome();
+        limit.reset();
+        if (share)
+            share->failFrom(FailingFolder::Failure::None);
+        QVERIFY(failed);
+        QCOMPARE(r.h.secondary.errors, QStringList{r.copy + "|" + QString::fromLocal8Bit(std::strerror(error))});
+        QVERIFY(!r.retryPending());
+        QCOMPARE(r.h.incomingFiles(), QStringList());
+        QVERIFY(!QFileInfo::exists(r.copy));
     }
 
     // A regular file where a folder of the destination must go: found at the header, before a
