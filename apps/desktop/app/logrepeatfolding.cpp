@@ -38,7 +38,7 @@ bool LogRepeatFolding::Table::admit(const QString& key, qint64 nowMs, const LogR
     if (it != windows.end() && nowMs - it->windowStartMs >= kWindowMs) {
         if (it->folded.count > 0)
             out.append(it->folded);
-        *it = Window{nowMs, 0, {}};
+        *it = Window{nowMs, 0, 0, {}};
     }
     if (it == windows.end()) {
         if (windows.size() >= kMaxShapes)
@@ -53,10 +53,11 @@ bool LogRepeatFolding::Table::admit(const QString& key, qint64 nowMs, const LogR
                 out.append(oldest->folded);
             windows.erase(oldest);
         }
-        it = windows.insert(key, Window{nowMs, 0, {}});
+        it = windows.insert(key, Window{nowMs, 0, 0, {}});
     }
-    if (it->written < limit) {
+    if (it->written < limit && (characterLimit == 0 || it->characters < characterLimit)) {
         ++it->written;
+        it->characters += record.message.size();
         return true;
     }
     if (it->folded.count == 0) {

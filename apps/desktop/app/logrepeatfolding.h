@@ -4,7 +4,9 @@
 // little log: of the records of one shape (level, source and the message with every run of
 // digits taken as one) at most kRecordsPerWindow are written in a window of kWindowMs, and of
 // all the records of one origin (an outside source as a whole: a message tag such as
-// "STREAMDECK", or a GStreamer source) at most kOriginRecordsPerWindow. The others are folded into
+// "STREAMDECK", or a GStreamer source) at most kOriginRecordsPerWindow, holding together no more
+// than about kOriginCharactersPerWindow characters (a child program's output comes in chunks cut
+// at the message limit, 8192 characters each). The others are folded into
 // one summary per shape or origin, the last folded record's message followed by
 // "[N more like this since T]" or "[N more from O since T]" (T the time of the first folded one),
 // written once the window has ended. So a flood writes a few lines a second instead of pushing
@@ -36,6 +38,9 @@ public:
     static constexpr qint64 kWindowMs = 1000;
     static constexpr int kRecordsPerWindow = 20;
     static constexpr int kOriginRecordsPerWindow = 60;
+    // What 60 records of ordinary length come to; a record is written while the window holds
+    // fewer, so one longer than this still gets through alone.
+    static constexpr qsizetype kOriginCharactersPerWindow = 16384;
     static constexpr int kMaxShapes = 256;
     static constexpr qint64 kNothingDue = std::numeric_limits<qint64>::max();
 
@@ -83,6 +88,7 @@ private:
     {
         qint64 windowStartMs = 0;
         int written = 0;
+        qsizetype characters = 0; // of the written records' messages
         Summary folded;
     };
 
@@ -90,6 +96,7 @@ private:
     struct Table
     {
         int limit = 0;
+        qsizetype characterLimit = 0; // 0: records are counted only
         bool byOrigin = false; // the summaries name their key as the origin
         QHash<QString, Window> windows;
 
@@ -99,6 +106,6 @@ private:
         qint64 nextDueMs() const;
     };
 
-    Table shapes_{kRecordsPerWindow, false, {}};
-    Table origins_{kOriginRecordsPerWindow, true, {}};
+    Table shapes_{kRecordsPerWindow, 0, false, {}};
+    Table origins_{kOriginRecordsPerWindow, kOriginCharactersPerWindow, true, {}};
 };

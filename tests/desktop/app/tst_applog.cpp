@@ -584,8 +584,10 @@ void tst_AppLog::aFloodOfSimilarRecordsLeavesTheEarlierLogs()
         QVERIFY2(folder.exists(name), qPrintable(name));
     const QStringList parts = partsOfThisRun(earlier);
     QCOMPARE(parts.size(), 1);
-    // Every record is in the file, written whole or counted in a summary.
-    static const QRegularExpression summary(QStringLiteral(" \\[(\\d+) more like this since ([^\\]]+)\\]$"));
+    // Every record is in the file, written whole or counted in a summary of its shape or, the
+    // records being long, of its origin.
+    static const QRegularExpression summary(
+        QStringLiteral(" \\[(\\d+) more (?:like this|from STREAMDECK) since ([^\\]]+)\\]$"));
     qint64 written = 0, folded = 0, summaries = 0;
     for (const QJsonObject& record : fileRecords(folder.filePath(parts.first()))) {
         const QString message = record.value(QLatin1String("message")).toString();

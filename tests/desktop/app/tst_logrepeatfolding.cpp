@@ -227,6 +227,45 @@ private slots:
         QCOMPARE(folding.nextSummaryDueMs(), LogRepeatFolding::kNothingDue);
     }
 
+    // A child's output logged chunk by chunk comes in records of full length: the origin's
+    // characters are bounded too, or 60 such records a second would push the earlier shows' log
+    // files out of the ten kept within minutes. Every folded record is still counted.
+    void anOriginIsBoundedByItsCharacters_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("written");
+        QTest::newRow("ordinary lines") << 100 << LogRepeatFolding::kOriginRecordsPerWindow;
+        QTest::newRow("chunks cut at the message limit") << 8192 << 2;
+        QTest::newRow("one chunk longer than the bound") << 65536 << 1;
+    }
+
+    void anOriginIsBoundedByItsCharacters()
+    {
+        QFETCH(int, length);
+        QFETCH(int, written);
+        constexpr int kRecords = 100;
+        LogRepeatFolding folding;
+        int writtenNow = 0;
+        qint64 counted = 0;
+        for (int i = 0; i < kRecords; ++i) {
+            // Each of its own shape, so that only the origin's bound can fold them.
+            const QString message = QStringLiteral("PFL stdout ") + QChar(u'a' + i / 26) + QChar(u'a' + i % 26)
+                + QString(length - 13, QLatin1Char('x'));
+            const LogRepeatFolding::Admission admission =
+                folding.admit(shape(message), QStringLiteral("PFL"), 10 + i, record(message));
+            writtenNow += admission.write;
+            for (const LogRepeatFolding::Summary& summary : admission.summaries)
+                counted += summary.count;
+        }
+        QCOMPARE(writtenNow, written);
+        for (const LogRepeatFolding::Summary& summary : folding.takeEnded(10 + LogRepeatFolding::kWindowMs))
+            counted += summary.count;
+        QCOMPARE(counted, qint64(kRecords - written));
+        // The next window lets the origin through again.
+        const QString next = QStringLiteral("PFL stdout next ") + QString(length, QLatin1Char('y'));
+        QVERIFY(folding.admit(shape(next), QStringLiteral("PFL"), 20 + LogRepeatFolding::kWindowMs, record(next)).write);
+    }
+
     // The cut of a summary's message never leaves half a character.
     void theCutKeepsSurrogatePairsWhole_data()
     {
