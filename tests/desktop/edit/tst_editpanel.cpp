@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -480,6 +481,104 @@ private slots:
         QTRY_VERIFY(!edit->hasFocus());
         QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
         QCOMPARE(in.size() + out.size(), 1);  // leaving it applies nothing twice
+    }
+
+    // A refresh from the session while the operator types (an automatic take, a peer, a macro)
+    // keeps the typed text when it brings the value the field showed, and replaces it otherwise.
+    void refreshWhileTyping_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refresh"); // same, duration, changed, file, return
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<bool>("told");
+        const QString in = QStringLiteral("editInPointTimeEdit");
+        const QString out = QStringLiteral("editOutPointTimeEdit");
+        const QString start = QStringLiteral("editShowStartTimeEdit");
+        QTest::newRow("In: same state, kept") << in << "00:00:03.2" << "same" << true << "00:00:03.2" << false;
+        QTest::newRow("In: duration, kept") << in << "00:00:03.2" << "duration" << true << "00:00:03.2" << false;
+        QTest::newRow("Out: same state, kept") << out << "00:00:07.5" << "same" << true << "00:00:07.5" << false;
+        QTest::newRow("Show Start: same state, kept") << start << "00:00:04.2" << "same" << true << "00:00:04.2"
+                                                      << false;
+        QTest::newRow("Show Start: duration, kept") << start << "00:00:04.2" << "duration" << true << "00:00:04.2"
+                                                    << false;
+        QTest::newRow("In: value changed, rewritten") << in << "00:00:03.2" << "changed" << true << "00:00:02.00"
+                                                      << false;
+        QTest::newRow("Out: duration changed, rewritten") << out << "00:00:07.5" << "duration" << true
+                                                          << "00:00:12.00" << false;
+        QTest::newRow("Show Start: value changed, rewritten") << start << "00:00:04.2" << "changed" << true
+                                                              << "00:00:05.00" << false;
+        QTest::newRow("In: another file, rewritten") << in << "00:00:03.2" << "file" << true << "00:00:01.00"
+                                                     << false;
+        QTest::newRow("Show Start: another file, rewritten") << start << "00:00:04.2" << "file" << true
+                                                             << "00:00:03.00" << false;
+        QTest::newRow("In: without focus, rewritten") << in << "00:00:03.25" << "same" << false << "00:00:01.00"
+                                                      << false;
+        QTest::newRow("In: unreadable, Return rewrites") << in << "00:00:00.005" << "return" << true
+                                                         << "00:00:01.00" << true;
+        QTest::newRow("Show Start: unreadable, Return rewrites") << start << "3 s" << "return" << true
+                                                                 << "00:00:03.00" << true;
+    }
+    void refreshWhileTyping()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refresh);
+        QFETCH(bool, focused);
+        QFETCH(QString, shownAfter);
+        QFETCH(bool, told);
+        PlaylistItemSettings settings = clip(1000, std::nullopt);
+        settings.showStartMs = 3000;
+        UserInfoCenter center;
+        std::unique_ptr<EditPanel> panel = loadedPanel(&center);
+        panel->setSessionState(settings, true, true, {}, {});
+        panel->show();
+        QApplication::setActiveWindow(panel.get());
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        QSignalSpy in(panel.get(), &EditPanel::inPointTimeRequested);
+        QSignalSpy out(panel.get(), &EditPanel::outPointTimeRequested);
+        QSignalSpy showTime(panel.get(), &EditPanel::showPointTimeRequested);
+        auto* edit = panel->findChild<QLineEdit*>(field);
+        // A failed row may leave typed text: leaving the field commits it while the panel lives.
+        const auto leave = qScopeGuard([edit] { edit->clearFocus(); });
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        if (!focused) {
+            // Leaving the field requests its time; the session's answer then rewrites it.
+            const bool isOut = field == QLatin1String("editOutPointTimeEdit");
+            child(panel.get(), isOut ? "editInPointTimeEdit" : "editOutPointTimeEdit")->setFocus();
+            QTRY_VERIFY(!edit->hasFocus());
+        }
+        if (refresh == QLatin1String("return")) {
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else if (refresh == QLatin1String("duration")) {
+            panel->setDuration(12000);
+        } else {
+            if (refresh == QLatin1String("changed")) {
+                settings.inPointMs = 2000;
+                settings.showStartMs = 5000;
+            } else if (refresh == QLatin1String("file")) {
+                panel->setFile(QStringLiteral("other.mp4"), QStringLiteral("/nonexistent/other.mp4"));
+            }
+            panel->setSessionState(settings, true, true, {}, {});
+        }
+        QCOMPARE(edit->text(), shownAfter);
+        QCOMPARE(center.severity(), told ? UserInfoSeverity::Error : UserInfoSeverity::None);
+        if (told)
+            QCOMPARE(center.currentMessage().text.textId(), QByteArray("edit.time_format.invalid"));
+        if (shownAfter != typed || !focused)
+            return;
+        // The kept text is the operator's: finishing it requests exactly what was typed.
+        QTest::keyClicks(edit, QStringLiteral("5"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const qint64 expected = *parseEditTime(typed + QLatin1Char('5'));
+        const QList<QVariant> request = !in.isEmpty() ? in.first() : !out.isEmpty() ? out.first() : showTime.value(0);
+        QCOMPARE(in.size() + out.size() + showTime.size(), 1);
+        QCOMPARE(request.last().toLongLong(), expected);
     }
 
     void typedShowTimeThumbnailAndRowStart()

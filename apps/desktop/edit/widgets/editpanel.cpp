@@ -267,7 +267,7 @@ void EditPanel::setSessionState(const std::optional<PlaylistItemSettings>& setti
         seekBar_->clearRangeMarkers();
         waveform_->clearRangeMarkers();
     }
-    refreshPointTexts();
+    refreshPointTexts(TypedText::Keep);
     updatePointButtons();
     updateTimeDisplay();
     updateRowTiming();
@@ -303,6 +303,8 @@ void EditPanel::setFile(const QString& fileName, const QString& filePath)
     });
     updateFileLabel();
     updateTimeDisplay();
+    // A load replaces the clip: what was typed for the previous one must not be applied to it.
+    refreshPointTexts();
 }
 
 void EditPanel::clearFile()
@@ -347,7 +349,7 @@ void EditPanel::setDuration(qint64 durationMs)
     seekBar_->setDurationMs(durationMs);
     waveform_->setDurationMs(durationMs);
     if (changed) {
-        refreshPointTexts();
+        refreshPointTexts(TypedText::Keep);
         updatePointButtons();
         updateRowTiming();
     }
@@ -526,9 +528,20 @@ void EditPanel::writeField(QLineEdit* field, const QString& text, bool displayed
         field->setProperty(kDisplayedText, text);
 }
 
-void EditPanel::refreshPointTexts()
+// The operator is typing in a focused field: a refresh bringing the value the field last showed
+// keeps the typed text, and with it a pending input-method composition, which setText would
+// cancel even when the committed text is unchanged. A new value replaces the typing.
+void EditPanel::writePointField(QLineEdit* field, const QString& text, TypedText typed)
 {
-    refreshShowTimeFields();
+    if (typed == TypedText::Keep && field->isEnabled() && field->hasFocus()
+        && text == field->property(kDisplayedText).toString())
+        return;
+    writeField(field, text, true);
+}
+
+void EditPanel::refreshPointTexts(TypedText typed)
+{
+    refreshShowTimeFields(typed);
     QString in;
     QString out;
     if (settings_) {
@@ -538,11 +551,11 @@ void EditPanel::refreshPointTexts()
         else if (durationMs_ >= 0)
             out = formatEditTime(durationMs_);
     }
-    writeField(points_->inField(), in, true);
-    writeField(points_->outField(), out, true);
+    writePointField(points_->inField(), in, typed);
+    writePointField(points_->outField(), out, typed);
 }
 
-void EditPanel::refreshShowTimeFields()
+void EditPanel::refreshShowTimeFields(TypedText typed)
 {
     if (!points_)
         return;
@@ -552,7 +565,9 @@ void EditPanel::refreshShowTimeFields()
         placeholders = showTimeRangeFor(*settings_, settings_->outPointMs.value_or(durationMs_));
     const auto refresh = [&](QLineEdit* field, QPushButton* button, const std::optional<qint64>& value,
                              qint64 placeholder) {
-        writeField(field, valid && value ? formatEditTime(*value) : QString(), true);
+        // A field about to be disabled keeps nothing the operator could no longer commit.
+        writePointField(field, valid && value ? formatEditTime(*value) : QString(),
+                        valid && settingsEditable_ ? typed : TypedText::Rewrite);
         field->setPlaceholderText(valid ? formatEditTime(placeholder) : QString());
         field->setEnabled(valid && settingsEditable_);
         button->setEnabled(valid && settingsEditable_);

@@ -112,8 +112,11 @@ public:
     void retranslateUi();
     void retranslateTimeControls();
     void updateTimeDisplay();
-    void refreshPointTexts();
-    void refreshShowTimeFields();
+    // Keep: a refresh from the session, which leaves the operator's typing alone
+    // (EditPanel::writePointField); Rewrite: every field shows the state.
+    enum class TypedText { Rewrite, Keep };
+    void refreshPointTexts(TypedText typed = TypedText::Rewrite);
+    void refreshShowTimeFields(TypedText typed = TypedText::Rewrite);
 
 signals:
     void applyRequested();
@@ -173,6 +176,7 @@ private:
     void commitThumbnailText();
     void commitRowStartText();
     void writeField(QLineEdit* field, const QString& text, bool displayed);
+    void writePointField(QLineEdit* field, const QString& text, TypedText typed);
     EditDeckTimeState deckTimeState() const;
 
     std::unique_ptr<EditPanelMessages> messages_;
