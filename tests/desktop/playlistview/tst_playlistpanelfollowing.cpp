@@ -414,6 +414,57 @@ private slots:
         QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
     }
 
+    // A screen reader reads every row, so all of them are written; a change that shifts a range
+    // of rows must not then rewrite each of them at once (clearing 2,000 such clips did that for
+    // every row below each removed one). Those rows wait for their next read, which shows what a
+    // panel made afterwards shows; a row with a fade level the fill cannot know is written now.
+    void shiftedRowsThatWereReadAreWrittenWhenNextRead_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("removal at the top") << 0;
+        QTest::newRow("copy to the top") << 1;
+        QTest::newRow("move from the top to the end") << 2;
+    }
+
+    void shiftedRowsThatWereReadAreWrittenWhenNextRead()
+    {
+        QFETCH(int, change);
+        Fixture f;
+        const auto roles = [](QListWidgetItem* item) {
+            QVariantList values;
+            for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole),
+                             int(DisplayNameRole), int(RowNumberRole), int(ItemColorRole), int(InPointTextRole),
+                             int(ItemStateFlagsRole), int(ItemStatusRole), int(SeparatorBelowRole)})
+                values << item->data(role);
+            return values;
+        };
+        for (quint64 id = 1; id <= 5; ++id)
+            roles(A::items(*f.panel).value(id));
+        f.panel->setItemProgress(4, 0.4);  // an outgoing crossfade's level
+        for (quint64 id = 1; id <= 5; ++id)
+            QVERIFY(!A::fillPending(*f.panel, id));
+
+        switch (change) {
+        case 0: QVERIFY(f.model->removeItem(1)); break;
+        case 1: QVERIFY(f.model->copyItemToPlaylist(3, 1, 0) != 0); break;
+        default: QVERIFY(f.model->moveItem(1, 4)); break;
+        }
+
+        const QList<quint64> ids = listIds(*f.panel);
+        for (int row = 1; row < ids.size() - 1; ++row) {
+            if (ids.at(row) != 4)
+                QVERIFY2(A::fillPending(*f.panel, ids.at(row)), qPrintable(QString::number(ids.at(row))));
+        }
+        QVERIFY(!A::fillPending(*f.panel, 4));
+        QCOMPARE(A::items(*f.panel).value(4)->data(ProgressRole).toDouble(), 0.4);
+
+        PlaylistPanel later(f.model.get(), nullptr, false, nullptr, false, nullptr);
+        QCOMPARE(listIds(later), ids);
+        for (quint64 id : ids)
+            QCOMPARE(roles(A::items(*f.panel).value(id)), roles(A::items(later).value(id)));
+        QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
+    }
+
     void tabDropTargetsTheEnd()
     {
         Fixture f;

@@ -29,6 +29,10 @@ public:
     // model as it is then.
     bool isFillPending() const { return bool(pendingFill); }
 
+    // The written roles wait for fill again, so that a row a removal, insert or move shifts costs
+    // nothing until it is next shown or read.
+    void fillAgainLater(std::function<void(PlaylistClipItem*)> fill) { pendingFill = std::move(fill); }
+
     QVariant data(int role) const override
     {
         if (pendingFill && isFilledRole(role))

@@ -412,6 +412,20 @@ bool PlaylistPanel::isFillPending(const QListWidgetItem* item)
     return clip && clip->isFillPending();
 }
 
+bool PlaylistPanel::fillAgainLater(QListWidgetItem* item, quint64 itemId)
+{
+    auto* clip = dynamic_cast<PlaylistClipItem*>(item);
+    if (!clip || clip->isFillPending() || !model)
+        return false;
+    // The fill stores status 0 before the state, so another status's icon would stay; and it
+    // knows no fade level. Such rows are written at once.
+    const double fillProgress = model->onAirItemId() == itemId ? 1.0 : 0.0;
+    if (clip->data(ItemStatusRole).toInt() != 0 || clip->data(ProgressRole).toDouble() != fillProgress)
+        return false;
+    clip->fillAgainLater([this](PlaylistClipItem* c) { fillListItem(c); });
+    return true;
+}
+
 void PlaylistPanel::buildUi()
 {
     setObjectName(QStringLiteral("playlistPanel"));
@@ -1336,8 +1350,18 @@ void PlaylistPanel::refreshItemRows(int firstRow, int lastRow)
         return;
     const int first = std::clamp(firstRow, 0, count - 1);
     const int last = lastRow < 0 ? count - 1 : std::clamp(lastRow, first, count - 1);
-    for (int row = first; row <= last; ++row)
-        refreshItemData(list->item(row)->data(ItemIdRole).toULongLong());
+    // Once every row has been read (a screen reader reads them all), rewriting each shifted row
+    // at once froze the window for 15 s while 2,000 clips were cleared: every removal rewrote all
+    // rows below it. They are written when next painted or read instead.
+    bool deferred = false;
+    for (int row = first; row <= last; ++row) {
+        QListWidgetItem* item = list->item(row);
+        const quint64 itemId = item->data(ItemIdRole).toULongLong();
+        deferred = fillAgainLater(item, itemId) || deferred;
+        refreshItemData(itemId);  // a row waiting for its fill takes only its separator
+    }
+    if (deferred)
+        list->viewport()->update();
 }
 
 void PlaylistPanel::reportSelectedItemError()

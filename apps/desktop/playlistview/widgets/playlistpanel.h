@@ -171,6 +171,7 @@ private:
     void fillListItem(PlaylistClipItem* item);
     // The row's roles are not written yet (they will be from the model as it is then).
     static bool isFillPending(const QListWidgetItem* item);
+    bool fillAgainLater(QListWidgetItem* item, quint64 itemId);
 
     // Texts and displays.
     void retranslateUi();
