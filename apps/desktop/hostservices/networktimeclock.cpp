@@ -263,7 +263,10 @@ bool NetworkTimeClock::isFromTarget(const QHostAddress& sender, int senderPort) 
 
 void NetworkTimeClock::readResponses()
 {
-    while (m_socket->hasPendingDatagrams()) {
+    // Anyone can aim datagrams at this port faster than they are read; draining them all in one
+    // go would hold the GUI thread (and the request and deadline timers) for as long as the flood
+    // lasts. The socket notifies again for what is left.
+    for (int read = 0; read < kMaxDatagramsPerRead && m_socket->hasPendingDatagrams(); ++read) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         if (!datagram.isValid() || !m_synchronizing)
             continue;

@@ -66,6 +66,8 @@ public:
     static constexpr quint16 kDefaultPort = 123;
     // Requests for a second reply within one synchronisation before the address is given up.
     static constexpr int kMaxConfirmationRequests = 3;
+    // Datagrams read per turn of the event loop.
+    static constexpr int kMaxDatagramsPerRead = 32;
     static QString defaultServerHost();
 
     NetworkTimeClock(const QString& host, quint16 port, QObject* parent = nullptr);

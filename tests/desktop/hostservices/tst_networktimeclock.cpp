@@ -369,6 +369,49 @@ private slots:
         QCOMPARE(t.synchronizedChanged->count(), 1); // only the first success
     }
 
+    // Datagrams arriving faster than they are read must not hold the GUI thread: the clock reads
+    // a bounded batch per turn of the event loop and still takes the real reply behind them.
+    void floodReadInBatches_data()
+    {
+        QTest::addColumn<bool>("fromServer");
+        QTest::newRow("forged replies from the server") << true;
+        QTest::newRow("datagrams from another port") << false;
+    }
+
+    void floodReadInBatches()
+    {
+        QFETCH(bool, fromServer);
+        Responder responder;
+        QVERIFY(responder.isBound());
+        Responder stranger;
+        QVERIFY(stranger.isBound());
+        ClockUnderTest t(QStringLiteral("127.0.0.1"), responder.port());
+        auto* socket = t.clock->findChild<QUdpSocket*>();
+        QVERIFY(socket);
+        int notifications = 0;
+        bool firstLeftItSynchronizing = false;
+        // Connected after the clock's own handler, so it sees what one notification consumed.
+        connect(socket, &QUdpSocket::readyRead, this, [&] {
+            if (++notifications == 1)
+                firstLeftItSynchronizing = t.clock->isSynchronizing();
+        });
+        Request request;
+        QVERIFY(responder.waitForRequest(&request));
+        t.time.unixMs = kT1 + 40;
+        ReplySpec forged = replyAt(-86400);
+        forged.originate = ntpBytes(kT1 / 1000 - 1);
+        const QByteArray junk = buildReply(request, forged);
+        // Few enough to fit a small receive buffer; all queued before the clock reads any.
+        for (int i = 0; i < 100; ++i)
+            (fromServer ? responder : stranger).send(request, junk);
+        responder.send(request, buildReply(request, replyAt(100)));
+        QVERIFY(t.waitFinished());
+        QVERIFY(t.lastResult());
+        QCOMPARE(t.nowMs(), kT1 + 100020);
+        QVERIFY(firstLeftItSynchronizing);
+        QVERIFY(notifications > 1);
+    }
+
     void synchronizeDuringSynchronisationIsIgnored()
     {
         Responder responder;
