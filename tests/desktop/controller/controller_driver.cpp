@@ -1240,20 +1240,32 @@ void actOnMultiAssign(QWidget* window)
     printLine(QStringLiteral("ASSIGN added=%1 cell=%2").arg(changed).arg(rows->item(1, 2) ? rows->item(1, 2)->text() : QString()));
     });
 
-    // TAKE of that row: the picture plays on OUT 2.
+    // TAKE of that row: the picture plays on OUT 2. The still lasts 5 s and the deck lets it go
+    // at its end, so its picture is taken as soon as the deck has one: a loaded machine may
+    // come back to this loop only after the end.
     plovis::AuxOutputDeck* deck = output->outputDeck(0);
     auto played = std::make_shared<QString>();
-    QObject::connect(deck, &plovis::AuxOutputDeck::stateChanged, deck, [deck, played] {
+    auto shown = std::make_shared<QImage>();
+    const auto grabPlayed = [deck, played, shown] {
+        if (!played->isEmpty() && shown->isNull())
+            *shown = deck->grabOutputDeckFrame();
+    };
+    QObject::connect(deck, &plovis::AuxOutputDeck::stateChanged, deck, [deck, played, grabPlayed] {
         if (deck->state() == plovis::AuxOutputDeck::State::Playing && played->isEmpty())
             *played = QFileInfo(deck->sourcePath()).fileName();
+        grabPlayed();
     });
     auto* file = window->findChild<QLabel*>(QStringLiteral("onAirFileLabel"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
-    const bool onAir =
-        takeUntil(window, list, [&] { return file && !file->text().isEmpty() && file->text() != QLatin1String("-"); });
-    waitUntil([&] { return !played->isEmpty(); }, 10000);
-    QImage frame;
-    waitUntil([&] { return !(frame = deck->grabOutputDeckFrame()).isNull(); }, 5000);
+    const bool onAir = takeUntil(window, list, [&] {
+        grabPlayed();
+        return file && !file->text().isEmpty() && file->text() != QLatin1String("-");
+    });
+    waitUntil([&] {
+        grabPlayed();
+        return !played->isEmpty() && !shown->isNull();
+    }, 10000);
+    const QImage frame = *shown;
     printLine(QStringLiteral("ASSIGN take onair=%1 out2-played=%2 out2-frame=%3x%4")
                   .arg(onAir).arg(*played).arg(frame.width()).arg(frame.height()));
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
