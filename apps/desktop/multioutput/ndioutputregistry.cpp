@@ -6,9 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -20,6 +22,8 @@ const QString kOnAirNameKey = QStringLiteral("networkVideo/outputName");
 const QString kPreviewEnabledKey = QStringLiteral("previewOutput/ndiEnabled");
 const QString kPreviewNameKey = QStringLiteral("previewOutput/ndiName");
 const QString kOnAirDefaultName = QStringLiteral("Orvane-NDI-OUTPUT");
+
+std::atomic<qint64> entriesScanned{0};
 
 // Keys of "assigned", by source index.
 const std::array<QLatin1String, NdiOutputRegistry::kSourceCount> kAssignedKeys{
@@ -109,6 +113,7 @@ std::optional<NdiOutputEntry> NdiOutputRegistry::findById(const QString& id) con
     if (id.isEmpty())
         return std::nullopt;
     for (const NdiOutputEntry& entry : entries) {
+        entriesScanned.fetch_add(1, std::memory_order_relaxed);
         if (entry.id == id)
             return entry;
     }
@@ -118,6 +123,7 @@ std::optional<NdiOutputEntry> NdiOutputRegistry::findById(const QString& id) con
 QString NdiOutputRegistry::idForName(const QString& name) const
 {
     for (const NdiOutputEntry& entry : entries) {
+        entriesScanned.fetch_add(1, std::memory_order_relaxed);
         if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
             return entry.id;
     }
@@ -144,12 +150,21 @@ NdiOutputRegistry ndiOutputsFromJson(const QByteArray& json)
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     NdiOutputRegistry registry;
     const QJsonArray entries = root.value(QLatin1String("entries")).toArray();
+    // Every window and settings page that shows the destinations reads them: looking each one up
+    // in the list read so far froze the program for seconds with thousands of them.
+    QSet<QString> ids;
+    QSet<QString> foldedNames;  // the same names as a case-insensitive compare sees them
+    ids.reserve(entries.size());
+    foldedNames.reserve(entries.size());
     for (const QJsonValue& value : entries) {
         const QJsonObject o = value.toObject();
         const QString id = o.value(QLatin1String("id")).toString();
         const QString name = o.value(QLatin1String("name")).toString().trimmed();
-        if (id.isEmpty() || name.isEmpty() || registry.findById(id) || !registry.idForName(name).isEmpty())
+        const QString folded = name.toCaseFolded();
+        if (id.isEmpty() || name.isEmpty() || ids.contains(id) || foldedNames.contains(folded))
             continue;
+        ids.insert(id);
+        foldedNames.insert(folded);
         registry.entries.append({id, name});
     }
     const QJsonObject assigned = root.value(QLatin1String("assigned")).toObject();
@@ -157,6 +172,11 @@ NdiOutputRegistry ndiOutputsFromJson(const QByteArray& json)
         registry.assign(source, assigned.value(kAssignedKeys[std::size_t(source)]).toString());
     registry.enabled = root.value(QLatin1String("enabled")).toBool(true);
     return registry;
+}
+
+qint64 ndiOutputEntriesScanned()
+{
+    return entriesScanned.load(std::memory_order_relaxed);
 }
 
 QByteArray ndiOutputsToJson(const NdiOutputRegistry& registry)

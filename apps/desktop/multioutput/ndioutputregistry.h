@@ -58,6 +58,8 @@ void applyLegacyNetworkVideoKeysToNdiRegistry();
 // true.
 NdiOutputRegistry ndiOutputsFromJson(const QByteArray& json);
 QByteArray ndiOutputsToJson(const NdiOutputRegistry& registry);
+// Entries looked at by findById and idForName since the start, for tests and diagnostics.
+qint64 ndiOutputEntriesScanned();
 
 QString uniqueNdiOutputName(const NdiOutputRegistry& registry, const QString& wanted);
 QString ndiSourceTitle(int source);

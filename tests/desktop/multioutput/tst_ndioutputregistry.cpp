@@ -231,6 +231,47 @@ private slots:
         QVERIFY(registry.enabled);
     }
 
+    // Thousands of destinations are read whenever a window or a settings page shows them; the
+    // repeated ids and names are found without going through the entries read before.
+    void loadOfManyEntriesLooksNoEntryUpTwice_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("repeated");
+        QTest::newRow("distinct") << 3000 << false;
+        QTest::newRow("each repeated by id and by name in other letters") << 3000 << true;
+    }
+
+    void loadOfManyEntriesLooksNoEntryUpTwice()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, repeated);
+        QJsonArray entries;
+        QList<NdiOutputEntry> expected;
+        for (int i = 1; i <= count; ++i) {
+            const QString id = QStringLiteral("o%1").arg(i);
+            const QString name = QStringLiteral("Studio Ä %1").arg(i);
+            entries.append(QJsonObject{{"id", id}, {"name", name}});
+            expected.append({id, name});
+            if (repeated) {
+                entries.append(QJsonObject{{"id", id}, {"name", QStringLiteral("Other %1").arg(i)}});
+                entries.append(QJsonObject{{"id", QStringLiteral("x%1").arg(i)}, {"name", name.toUpper()}});
+            }
+        }
+        const QString last = QStringLiteral("o%1").arg(count);
+        const QJsonObject assigned{{"onAir", "o1"}, {"preview", last}, {"out2", "x1"}, {"out3", ""}};
+        store({{kKey, QJsonDocument(QJsonObject{{"entries", entries}, {"assigned", assigned}})
+                          .toJson(QJsonDocument::Compact)}});
+
+        const qint64 before = ndiOutputEntriesScanned();
+        const NdiOutputRegistry registry = loadNdiOutputs();
+        const qint64 scanned = ndiOutputEntriesScanned() - before;
+
+        QCOMPARE(registry.entries, expected);
+        QCOMPARE(registry.assigned, (std::array<QString, 4>{"o1", last, "", ""}));
+        // Only the assignments go through the list, each once.
+        QVERIFY2(scanned <= qint64(NdiOutputRegistry::kSourceCount) * count, qPrintable(QString::number(scanned)));
+    }
+
     void valueStoredAsStringReadsTheSame()
     {
         store({{kKey, QStringLiteral("{\"entries\":[{\"id\":\"o1\",\"name\":\"出力\"}],"
