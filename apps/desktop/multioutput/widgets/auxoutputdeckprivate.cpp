@@ -163,17 +163,18 @@ bool AuxOutputDeckPrivate::load(const QString& path, bool play, qint64 startMs, 
     applyChannelTrims(current, channelTrims);
     source->playWhenReady = play;
     State next = State::Loading;
+    const qint64 sourceStart = source->startFor(start);
     if (source->ready) {
-        if (std::llabs(start - source->startMs) > kStartToleranceMs)
-            seekSource(source, start, true);
+        if (std::llabs(sourceStart - source->startMs) > kStartToleranceMs)
+            seekSource(source, sourceStart, true);
         next = State::Paused;
         if (play) {
             gst_element_set_state(source->playbin, GST_STATE_PLAYING);
             next = State::Playing;
         }
     } else {
-        source->startMs = start;
-        source->seekPending = start > 0 || loop.isValid();
+        source->startMs = sourceStart;
+        source->seekPending = sourceStart > 0 || loop.isValid();
         GstState pending = GST_STATE_VOID_PENDING;
         if (currentState(source->playbin, &pending) == GST_STATE_NULL && pending == GST_STATE_VOID_PENDING)
             startPreroll(source);
@@ -237,11 +238,12 @@ void AuxOutputDeckPrivate::prepare(const QString& path, qint64 startMs, const Au
     const qint64 start = std::max<qint64>(0, startMs);
     if (prepared && prepared->path == path && sameLoop(prepared, loop) && !prepared->failed) {
         applyChannelTrims(prepared, channelTrims);
-        if (std::llabs(prepared->startMs - start) <= kStartToleranceMs)
+        const qint64 sourceStart = prepared->startFor(start);
+        if (std::llabs(prepared->startMs - sourceStart) <= kStartToleranceMs)
             return;
         if (prepared->ready)
-            seekSource(prepared, start, true);
-        prepared->startMs = start;
+            seekSource(prepared, sourceStart, true);
+        prepared->startMs = sourceStart;
         return;
     }
     releaseSource(prepared);
@@ -258,7 +260,7 @@ void AuxOutputDeckPrivate::seekSource(const std::shared_ptr<AuxSource>& source, 
     int flags = GST_SEEK_FLAG_ACCURATE;
     if (flushing)
         flags |= GST_SEEK_FLAG_FLUSH;
-    qint64 start = std::max<qint64>(ms, 0);
+    qint64 start = source->startFor(ms);
     GstSeekType stopType = GST_SEEK_TYPE_NONE;
     gint64 stop = GST_CLOCK_TIME_NONE;
     if (loop.isValid()) {
@@ -413,7 +415,7 @@ void AuxOutputDeckPrivate::seek(qint64 ms)
         if (state == State::Ended)
             setState(State::Paused);
     } else {
-        current->startMs = std::max<qint64>(0, ms);
+        current->startMs = current->startFor(ms);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "gst/video/video_elements.h"
 #include "media/picturesizeguard.h"
 #include "media/picturesizelimit.h"
+#include "media/stillimagefile.h"
 #include "multioutput/widgets/auxoutputsupport.h"
 #include "video/decoderselection.h"
 
@@ -168,11 +169,12 @@ std::shared_ptr<AuxSource> AuxSource::build(const QString& path, qint64 startMs,
 {
     auto source = std::make_shared<AuxSource>();
     source->path = path;
-    source->startMs = std::max<qint64>(0, startMs);
+    source->still = isImageFile(path);
+    source->startMs = source->startFor(startMs);
     source->loopIn = loop.inMs;
     source->loopOut = loop.outMs;
     source->channelTrims = channelTrims;
-    source->seekPending = startMs > 0 || loop.isValid();
+    source->seekPending = source->startMs > 0 || loop.isValid();
     source->link = std::move(link);
     if (QString refusal = plovis::oversizedPictureMessage(path); !refusal.isEmpty()) {
         source->failed = true;

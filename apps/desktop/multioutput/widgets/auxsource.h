@@ -12,6 +12,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,9 @@ struct AuxSource
     GstElement* videoSink = nullptr;  // "aux-video"
     QString path;
     qint64 startMs = 0;
+    // A still picture: its one frame stands at 0, so no start or seek may pass it (a seek past
+    // the frame before the deck read its bus left nothing to show).
+    bool still = false;
     qint64 loopIn = 0;
     qint64 loopOut = -1;
     QString channelTrims;
@@ -42,6 +46,7 @@ struct AuxSource
 
     ~AuxSource();
     AuxLoopRange loop() const { return {loopIn, loopOut}; }
+    qint64 startFor(qint64 ms) const { return still ? 0 : std::max<qint64>(0, ms); }
 
     // A source of the file for output outputNumber (2 or 3) feeding link, with its playbin built
     // but not started (GUI thread). A refused or unbuildable file gives a failed source that

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTranslator>
 #include <QWidget>
 
@@ -93,6 +94,8 @@ private slots:
     void disguisedOversizedPictureIsRefusedByTheGuard();
     void preparedSourceStartsWithoutRebuild();
     void preparedSourceWithOtherLoopIsRebuilt();
+    void stillShowsItsPictureWhateverItsStart_data();
+    void stillShowsItsPictureWhateverItsStart();
     void loopRangeRepeatsWithoutEnding();
     void endOfFileEndsAndPlayRestarts();
     void holdPausesAndResumes();
@@ -139,6 +142,9 @@ void TestAuxOutputDeck::initTestCase()
     plovis::test::MediaSpec shortClip;
     shortClip.durationMs = 600;
     QVERIFY2(plovis::test::generateMediaFile(media("short.mkv"), shortClip, &error), qPrintable(error));
+    plovis::test::MediaSpec card;
+    card.kind = plovis::test::MediaSpec::Kind::StillImage;
+    QVERIFY2(plovis::test::generateMediaFile(media("card.png"), card, &error), qPrintable(error));
     QFile garbage(media("garbage.mkv"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(64 * 1024, 'x'));
@@ -290,6 +296,61 @@ void TestAuxOutputDeck::preparedSourceStartsWithoutRebuild()
     QCOMPARE(AuxOutputDeckPrivate::of(&deck)->current, prepared);
     QVERIFY(!AuxOutputDeckPrivate::of(&deck)->prepared);
     QVERIFY(QTest::qWaitFor([&] { return deck.positionMs() > 1100; }, kWaitMs));
+}
+
+// A still's one picture stands at 0: a start past it (the follow's lead, given while the clip's
+// media type was not yet known) must not seek it away, whether the deck took it prepared before
+// its bus was read, prepared and ready, or built it at the load.
+void TestAuxOutputDeck::stillShowsItsPictureWhateverItsStart_data()
+{
+    QTest::addColumn<qint64>("preparedAtMs");  // -1: nothing prepared
+    QTest::addColumn<bool>("preparedReady");
+    QTest::addColumn<qint64>("loadedAtMs");
+    QTest::newRow("prepared at 0, taken early") << qint64(0) << false << qint64(0);
+    QTest::newRow("prepared with a lead, loaded at 0") << qint64(60) << false << qint64(0);
+    QTest::newRow("prepared and loaded with a lead, taken early") << qint64(60) << false << qint64(60);
+    QTest::newRow("prepared and loaded with a lead, ready") << qint64(60) << true << qint64(60);
+    QTest::newRow("prepared at 0, loaded with a lead") << qint64(0) << true << qint64(200);
+    QTest::newRow("loaded with a lead") << qint64(-1) << false << qint64(60);
+}
+
+void TestAuxOutputDeck::stillShowsItsPictureWhateverItsStart()
+{
+    QFETCH(qint64, preparedAtMs);
+    QFETCH(bool, preparedReady);
+    QFETCH(qint64, loadedAtMs);
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    auto* d = AuxOutputDeckPrivate::of(&deck);
+    if (preparedAtMs >= 0) {
+        deck.prepare(media("card.png"), preparedAtMs, {}, {});
+        QVERIFY(d->prepared);
+        if (preparedReady) {
+            QVERIFY(QTest::qWaitFor([&] { return deck.isPreparedReady(media("card.png"), {}); }, kWaitMs));
+        } else {
+            // The picture has prerolled, but the deck has not read its bus yet.
+            QElapsedTimer timer;
+            timer.start();
+            for (;;) {
+                {
+                    std::lock_guard lock(d->prepared->prerollLock);
+                    if (d->prepared->preroll)
+                        break;
+                }
+                QVERIFY(timer.elapsed() < kWaitMs);
+                QThread::msleep(5);
+            }
+            QVERIFY(!d->prepared->ready);
+        }
+    }
+    QVERIFY(deck.load(media("card.png"), true, loadedAtMs, {}, {}));
+    QVERIFY(QTest::qWaitFor([&] { return deck.state() == State::Ended || deck.state() == State::Error; }, kWaitMs));
+    QCOMPARE(deck.state(), State::Ended);
+    // The monitors' picture and the outputs' last picture.
+    QVERIFY(QTest::qWaitFor([&] { return !deck.grabOutputDeckFrame().isNull(); }, 2000));
+    QCOMPARE(deck.grabOutputDeckFrame().size(), QSize(320, 180));
+    std::lock_guard lock(d->link->lock);
+    QVERIFY(d->link->lastVideoBuffer);
 }
 
 void TestAuxOutputDeck::preparedSourceWithOtherLoopIsRebuilt()
