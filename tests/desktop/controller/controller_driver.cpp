@@ -904,15 +904,24 @@ void doubleClickSelectedRow(plovis::test::XTestInput& input, QListWidget* list, 
 
 // Return (TAKE) on the selected row, once the standby deck holds it ready, until onAir holds: a
 // TAKE before that is refused.
+// A TAKE that went through but shows late (a loaded machine) is waited for, never pressed again:
+// a second Return would take the next row.
 bool takeUntil(QWidget* window, QListWidget* list, const std::function<bool()>& onAir)
 {
+    MacroControl* control = MacroControl::currentForTests();
+    PlaylistModel* model = control ? control->model() : nullptr;
     for (int attempt = 0; attempt < 3; ++attempt) {
         waitForStandbyReady(list, 10000);
+        const quint64 before = model ? model->onAirItemId() : 0;
         QApplication::setActiveWindow(window);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
         if (waitUntil(onAir, 5000))
             return true;
+        if (model && model->onAirItemId() != before) {
+            printLine(QStringLiteral("TAKE shown late"));
+            return waitUntil(onAir, 30000);
+        }
     }
     return false;
 }
@@ -1266,8 +1275,11 @@ void actOnMultiAssign(QWidget* window)
         return !played->isEmpty() && !shown->isNull();
     }, 10000);
     const QImage frame = *shown;
-    printLine(QStringLiteral("ASSIGN take onair=%1 out2-played=%2 out2-frame=%3x%4")
-                  .arg(onAir).arg(*played).arg(frame.width()).arg(frame.height()));
+    MacroControl* control = MacroControl::currentForTests();
+    const quint64 onAirItem = control && control->model() ? control->model()->onAirItemId() : 0;
+    const quint64 mainItem = list->count() > 1 ? list->item(1)->data(playlist_view::ItemIdRole).toULongLong() : 0;
+    printLine(QStringLiteral("ASSIGN take onair=%1 row=%2 out2-played=%3 out2-frame=%4x%5")
+                  .arg(onAir).arg(onAirItem == mainItem).arg(*played).arg(frame.width()).arg(frame.height()));
     const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         frame.save(dir + QStringLiteral("/multiassign_out2.png"));

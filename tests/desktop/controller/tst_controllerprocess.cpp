@@ -2999,7 +2999,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, run.output.constData());
         const QString output = QString::fromUtf8(run.output);
         for (const char* line : {"ASSIGN multi=1", "ASSIGN typed=1 asked=1", "ASSIGN cancel kept=1", "ASSIGN added=1",
-                                 "ASSIGN take onair=1 out2-played=Card.png out2-frame="})
+                                 "ASSIGN take onair=1 row=1 out2-played=Card.png out2-frame="})
             QVERIFY2(output.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + output));
         QVERIFY2(!output.contains(QStringLiteral("out2-frame=0x0")), run.output.constData());
         QVERIFY(QImage(artifacts + QStringLiteral("/multiassign_out2.png")).width() > 100);
