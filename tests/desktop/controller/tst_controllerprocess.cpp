@@ -944,6 +944,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(folder.isValid());
+        // The homes, logs and projects of the runs, kept for a look after a failure.
+        if (qEnvironmentVariableIsSet("ORVANE_TEST_KEEP_FOLDER"))
+            folder.setAutoRemove(false);
         QVERIFY(QFileInfo(driver()).isExecutable());
         const QString media = folder.filePath(QStringLiteral("media"));
         QVERIFY(QDir().mkpath(media));
