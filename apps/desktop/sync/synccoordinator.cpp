@@ -750,7 +750,15 @@ qint64 SyncCoordinator::takeCatchUpMs(qint64 behindMs) const
 void SyncCoordinator::receiveOperation(const QJsonObject& message)
 {
     const QString action = message.value(QStringLiteral("action")).toString();
-    const auto arguments = decodeOperationArgs(message.value(QStringLiteral("args")).toArray());
+    auto arguments = decodeOperationArgs(message.value(QStringLiteral("args")).toArray());
+    // The playout takes any positive rate, and one far outside its buttons' range (1e308) brings
+    // GStreamer down: a peer's rate is held to that range here, as in the heartbeat.
+    if (action == QLatin1String("ProgramPlaybackRate") && arguments && !arguments->isEmpty()
+        && arguments->first().metaType().id() == QMetaType::Double) {
+        const double rate = arguments->first().toDouble();
+        if (std::isfinite(rate) && rate > 0.0)
+            (*arguments)[0] = QVariant(followRate(rate));
+    }
     if (isMirroredAction(action) && arguments) {
         const QJsonObject context = message.value(QStringLiteral("ctx")).toObject();
         // A control connection that stalled while the heartbeats went on delivers operations

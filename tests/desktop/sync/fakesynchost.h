@@ -23,6 +23,7 @@ public:
     QList<SyncPlayState> followed;
     QList<QByteArray> appliedProjects;
     QList<QJsonObject> contexts;  // of runOperation
+    QList<QVariantList> operationArguments;
 
     SyncPlayState currentState() override { return state; }
     QByteArray serializeProject() override { return project; }
@@ -34,10 +35,11 @@ public:
             *error = applyError;
         return applyResult;
     }
-    bool runOperation(const QString& action, const QVariantList&, const QJsonObject& context) override
+    bool runOperation(const QString& action, const QVariantList& arguments, const QJsonObject& context) override
     {
         calls << QStringLiteral("runOperation:") + action;
         contexts << context;
+        operationArguments << arguments;
         return true;
     }
     void followState(const SyncPlayState& target) override

@@ -82,6 +82,8 @@ private slots:
     void tooLargeProjectIsReportedOnce();
     void standbyMessages();
     void operationsAreMirrored();
+    void mirroredRateIsHeldToThePlayoutsRange_data();
+    void mirroredRateIsHeldToThePlayoutsRange();
     void takeCarriesTheTimeSinceTheLeadersTake_data();
     void takeCarriesTheTimeSinceTheLeadersTake();
     void staleOperationsAreLeftToTheHeartbeat_data();
@@ -386,6 +388,35 @@ void TestSyncMirroring::operationsAreMirrored()
     // "op" at a leader is ignored without a log.
     leader.deliver(op);
     QVERIFY(leader.host.calls.isEmpty());
+}
+
+// A rate the playout's buttons do not reach arrives as the nearest one they do; what is no
+// positive number is left for the playout to refuse.
+void TestSyncMirroring::mirroredRateIsHeldToThePlayoutsRange_data()
+{
+    QTest::addColumn<QJsonObject>("argument");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("in range") << QJsonObject{{"t", "double"}, {"v", 1.25}} << QVariant(1.25);
+    QTest::newRow("huge") << QJsonObject{{"t", "double"}, {"v", 1e308}} << QVariant(3.0);
+    QTest::newRow("just above") << QJsonObject{{"t", "double"}, {"v", 3.5}} << QVariant(3.0);
+    QTest::newRow("tiny") << QJsonObject{{"t", "double"}, {"v", 5e-324}} << QVariant(0.5);
+    QTest::newRow("zero") << QJsonObject{{"t", "double"}, {"v", 0.0}} << QVariant(0.0);
+    QTest::newRow("negative") << QJsonObject{{"t", "double"}, {"v", -1e308}} << QVariant(-1e308);
+    QTest::newRow("not a double") << QJsonObject{{"t", "int"}, {"v", 100}} << QVariant(100);
+}
+
+void TestSyncMirroring::mirroredRateIsHeldToThePlayoutsRange()
+{
+    QFETCH(QJsonObject, argument);
+    QFETCH(QVariant, expected);
+    CoordinatorRig follower;
+    follower.secondaryFollowing();
+    follower.clearRecords();
+    follower.deliver(CoordinatorRig::message(
+        "op", {{"action", "ProgramPlaybackRate"}, {"args", QJsonArray{argument}}, {"ctx", QJsonObject{}}}));
+    QCOMPARE(follower.host.calls, QStringList{"runOperation:ProgramPlaybackRate"});
+    QCOMPARE(follower.host.operationArguments.size(), 1);
+    QCOMPARE(follower.host.operationArguments.first(), QVariantList{expected});
 }
 
 // The leader's context says when its TAKE began on its own clock; the follower's host is told
