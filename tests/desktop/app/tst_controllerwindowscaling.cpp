@@ -177,6 +177,34 @@ struct ModelContent
     }
 };
 
+// A row that lays itself out again when the style or font changes, as a dialog button box does:
+// the spacers it drops leave its layout (kept here, where a button box deletes them).
+class RelayingRow : public QWidget
+{
+public:
+    explicit RelayingRow(QWidget* parent)
+        : QWidget(parent)
+        , row(new QHBoxLayout(this))
+    {
+        row->addWidget(new QPushButton("OK", this));
+        row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    }
+    ~RelayingRow() override { qDeleteAll(dropped); }
+
+    QHBoxLayout* row;
+    QList<QLayoutItem*> dropped;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+            dropped << row->takeAt(1);
+            row->insertSpacerItem(1, new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        }
+        QWidget::changeEvent(event);
+    }
+};
+
 bool fuzzyEqual(double a, double b)
 {
     return std::abs(a - b) < 1e-9;
@@ -452,6 +480,26 @@ private slots:
         QCOMPARE(late->minimumWidth(), 50);
         QCOMPARE(sampler.button->minimumWidth(), 100);
         QCOMPARE(sampler.button->minimumHeight(), 44);
+    }
+
+    // The scaling captures the layouts, then changes the application font and style sheet, and
+    // only then applies the captured spacer sizes. A layout that rebuilt itself on that change
+    // holds other spacers by then: the dropped ones are left alone.
+    void aLayoutRebuiltByTheRestyleKeepsItsDroppedSpacersUntouched()
+    {
+        qApp->setStyleSheet("QLabel { font-size: 12px; }");
+        Sampler sampler;
+        auto* relaying = new RelayingRow(sampler.window.get());
+        sampler.window->layout()->addWidget(relaying);
+        QVERIFY(sampler.showAndAttach());
+        const qsizetype before = relaying->dropped.size();
+
+        sampler.window->resize(1000, 640);
+        QTRY_VERIFY(fuzzyEqual(uiScale(), 0.8));
+        QVERIFY(relaying->dropped.size() > before);
+        for (QLayoutItem* item : std::as_const(relaying->dropped))
+            QCOMPARE(item->sizeHint(), QSize(40, 20));
+        QCOMPARE(sampler.spacer->sizeHint(), QSize(32, 16));
     }
 
     void availableSizeOfNormalAndMaximisedWindows()

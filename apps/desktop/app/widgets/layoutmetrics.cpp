@@ -17,6 +17,17 @@ void layoutSpacings(const QLayout* layout, int* horizontal, int* vertical)
     }
 }
 
+// Whether the spacer is still one of the layout's items. Compares addresses only: a layout that
+// rebuilt itself (a dialog button box does on a style change) has deleted the ones it dropped.
+bool holdsSpacer(const QLayout* layout, const QSpacerItem* spacer)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayoutItem* item = layout->itemAt(i); item && item->spacerItem() == spacer)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void LayoutMetrics::capture(QLayout* l, double scale)
@@ -62,8 +73,11 @@ void LayoutMetrics::apply(double scale)
     } else {
         l->setSpacing(horizontalSpacing.scaled(scale));
     }
-    // The spacer list was rebuilt by the capture just before, so every item still belongs to l.
+    // The application font and style sheet change between the capture and this, and a layout may
+    // rebuild itself on that change: only the spacers it still holds are touched.
     for (const SpacerMetrics& spacer : spacers) {
+        if (!holdsSpacer(l, spacer.item))
+            continue;
         const QSize size = spacer.size.scaled(scale);
         const QSizePolicy policy = spacer.item->sizePolicy();
         spacer.item->changeSize(size.width(), size.height(), policy.horizontalPolicy(), policy.verticalPolicy());
@@ -82,8 +96,10 @@ void LayoutMetrics::recordApplied()
     layoutSpacings(l, &horizontal, &vertical);
     horizontalSpacing.lastSeen = horizontal;
     verticalSpacing.lastSeen = vertical;
-    for (SpacerMetrics& spacer : spacers)
-        spacer.size.lastSeen = spacer.item->sizeHint();
+    for (SpacerMetrics& spacer : spacers) {
+        if (holdsSpacer(l, spacer.item))
+            spacer.size.lastSeen = spacer.item->sizeHint();
+    }
 }
 
 } // namespace plovis
