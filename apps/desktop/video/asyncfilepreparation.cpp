@@ -1,5 +1,6 @@
 #include "video/asyncfilepreparation.h"
 
+#include "app/clocktime.h"
 #include "media/picturesizelimit.h"
 #include "video/preparationworkers.h"
 
@@ -235,8 +236,8 @@ Result AsyncFilePreparation::prepareFile(GstElement* element, const Request& req
         }
         if (!gst_element_seek(element, effective.rate, GST_FORMAT_TIME,
                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                              effective.inMs * GST_MSECOND, effective.outMs >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-                              effective.outMs >= 0 ? effective.outMs * GST_MSECOND : GST_CLOCK_TIME_NONE)) {
+                              clockTimeFromMs(effective.inMs), effective.outMs >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                              effective.outMs >= 0 ? clockTimeFromMs(effective.outMs) : GST_CLOCK_TIME_NONE)) {
             result.message = QStringLiteral("Could not prepare the In/Out points.");
             return result;
         }

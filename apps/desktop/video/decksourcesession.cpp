@@ -1,5 +1,6 @@
 #include "video/decksourcesession.h"
 
+#include "app/clocktime.h"
 #include "gst/audio/audio_channel_map.h"
 #include "gst/audio/program_audio_bridge.h"
 #include "gst/video/video_elements.h"
@@ -666,8 +667,8 @@ bool DeckSourceSession::seekMs(std::int64_t positionMs)
         position = std::min(position, outMs_);
     forgetDuration();
     return gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            GST_SEEK_TYPE_SET, position * GST_MSECOND, outMs_ >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-                            outMs_ >= 0 ? outMs_ * GST_MSECOND : GST_CLOCK_TIME_NONE);
+                            GST_SEEK_TYPE_SET, clockTimeFromMs(position), outMs_ >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                            outMs_ >= 0 ? clockTimeFromMs(outMs_) : GST_CLOCK_TIME_NONE);
 }
 
 bool DeckSourceSession::repositionMs(std::int64_t positionMs)
@@ -697,7 +698,7 @@ bool DeckSourceSession::setRate(double rate)
     forgetDuration();
     if (!gst_element_seek(pipeline_, rate, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                           GST_SEEK_TYPE_SET, position, outMs_ >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-                          outMs_ >= 0 ? outMs_ * GST_MSECOND : GST_CLOCK_TIME_NONE))
+                          outMs_ >= 0 ? clockTimeFromMs(outMs_) : GST_CLOCK_TIME_NONE))
         return false;
     rate_ = rate;
     return true;

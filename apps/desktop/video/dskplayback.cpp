@@ -1,5 +1,6 @@
 #include "video/dskplayback.h"
 
+#include "app/clocktime.h"
 #include "app/levelclamp.h"
 #include "media/picturesizeguard.h"
 #include "video/busmessages.h"
@@ -555,9 +556,9 @@ bool DskPlayback::seekToIn(int index)
         return false;
     const DskDeck& deck = decks_[std::size_t(index)];
     return gst_element_seek(deck.pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            GST_SEEK_TYPE_SET, GstClockTime(deck.inMs) * GST_MSECOND,
+                            GST_SEEK_TYPE_SET, clockTimeFromMs(deck.inMs),
                             deck.outMs >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-                            deck.outMs >= 0 ? GstClockTime(deck.outMs) * GST_MSECOND : GST_CLOCK_TIME_NONE);
+                            deck.outMs >= 0 ? clockTimeFromMs(deck.outMs) : GST_CLOCK_TIME_NONE);
 }
 
 bool DskPlayback::rewindToIn(bool play)

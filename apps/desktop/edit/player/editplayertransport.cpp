@@ -1,5 +1,6 @@
 #include "edit/player/editplayertransport.h"
 
+#include "app/clocktime.h"
 #include "edit/player/editplayer_p.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ bool EditPlayerTransport::seek(qint64 ms, GstSeekFlags flags)
         const qint64 lastFrame = (duration - 1) * n / (qint64(d) * 1000);
         target = std::min(target, (lastFrame * 1000 * d + n - 1) / n);
     }
-    return gst_element_seek_simple(core.playbin, GST_FORMAT_TIME, flags, gint64(target) * GST_MSECOND);
+    return gst_element_seek_simple(core.playbin, GST_FORMAT_TIME, flags, clockTimeFromMs(target));
 }
 
 bool EditPlayerTransport::seekKeyUnit(qint64 ms)

@@ -1,5 +1,7 @@
 #include "multioutput/widgets/auxoutputdeck_p.h"
 
+#include "app/clocktime.h"
+
 #include <QLoggingCategory>
 #include <QWidget>
 
@@ -267,10 +269,10 @@ void AuxOutputDeckPrivate::seekSource(const std::shared_ptr<AuxSource>& source, 
         start = std::min(std::max({ms, qint64(0), loop.inMs}), loop.outMs - 1);
         flags |= GST_SEEK_FLAG_SEGMENT;
         stopType = GST_SEEK_TYPE_SET;
-        stop = loop.outMs * GST_MSECOND;
+        stop = clockTimeFromMs(loop.outMs);
     }
     gst_element_seek(source->playbin, 1.0, GST_FORMAT_TIME, GstSeekFlags(flags), GST_SEEK_TYPE_SET,
-                     start * GST_MSECOND, stopType, stop);
+                     clockTimeFromMs(start), stopType, stop);
 }
 
 void AuxOutputDeckPrivate::applyChannelTrims(const std::shared_ptr<AuxSource>& source, const QString& text)

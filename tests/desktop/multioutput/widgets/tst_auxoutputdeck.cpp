@@ -98,6 +98,8 @@ private slots:
     void stillShowsItsPictureWhateverItsStart();
     void loopRangeRepeatsWithoutEnding();
     void endOfFileEndsAndPlayRestarts();
+    void startPastTheEndRestsAtTheEnd_data();
+    void startPastTheEndRestsAtTheEnd();
     void holdPausesAndResumes();
     void pauseAndPlayAlwaysResume();
     void holdEndedByPauseAndSeek();
@@ -397,6 +399,26 @@ void TestAuxOutputDeck::endOfFileEndsAndPlayRestarts()
     QCOMPARE(deck.state(), State::Playing);
     QVERIFY(ended.wait(kWaitMs));
     QCOMPARE(ended.size(), 2);
+}
+
+void TestAuxOutputDeck::startPastTheEndRestsAtTheEnd_data()
+{
+    QTest::addColumn<qint64>("startMs");
+    QTest::newRow("past the end") << qint64(10000);
+    // About 584 years: in nanoseconds it wraps around 64 bits to 1.5 s into the clip, which
+    // must not play.
+    QTest::newRow("beyond 64-bit nanoseconds") << qint64(18446744073709) + 1500;
+}
+
+void TestAuxOutputDeck::startPastTheEndRestsAtTheEnd()
+{
+    QFETCH(qint64, startMs);
+    AuxOutputDeck deck(0);
+    deck.configure(deckConfig());
+    QVERIFY(deck.load(media("clip.mkv"), false, startMs, {}, {}));
+    QVERIFY(waitForState(deck, State::Paused));
+    const qint64 position = settledPosition(deck);
+    QVERIFY2(position >= deck.durationMs() - 100, qPrintable(QString::number(position)));
 }
 
 void TestAuxOutputDeck::holdPausesAndResumes()
