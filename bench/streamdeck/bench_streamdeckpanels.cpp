@@ -79,10 +79,18 @@ void BM_InputReportToTriggerAction(benchmark::State& state)
     // Key 8 ("SelectPreviousItem"): a key whose tile does not follow the state.
     const QByteArray down = panel->keysReport({8});
     const QByteArray up = panel->keysReport({});
+    // The presses come a tenth of a second apart on the controller's clock: the flood bound lets
+    // ten a second become actions, and the figure is the path's, not the bound's.
+    qint64 clockMs = 0;
+    controller.setClockForTesting([&] { return clockMs; });
     for (auto _ : state) {
+        clockMs += 101;
         const int before = triggered;
         bus->sendInput(kPath, down);
-        spinUntil([&] { return triggered != before; });
+        if (!spinUntil([&] { return triggered != before; })) {
+            state.SkipWithError("a key press set off no action");
+            break;
+        }
         bus->sendInput(kPath, up);
     }
     state.SetItemsProcessed(state.iterations());
