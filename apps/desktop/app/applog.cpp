@@ -268,6 +268,16 @@ bool openNextLogFile(LogPart& part)
     return true;
 }
 
+// The write that fills the disk stops short and gives no reason ("Unknown error"); the next
+// attempt at the bytes left over gets the system's (ENOSPC). The part is given up either way.
+QString writeFailureReason(QFile& file, QByteArrayView unwritten)
+{
+    const QString first = file.errorString();
+    const bool retried = (unwritten.isEmpty() || file.write(unwritten.data(), unwritten.size()) == unwritten.size())
+                         && file.flush();
+    return retried ? first : file.errorString();
+}
+
 void writeBatch(LogPart& part, bool& ok, const std::deque<QByteArray>& batch)
 {
     for (const QByteArray& line : batch) {
@@ -282,12 +292,14 @@ void writeBatch(LogPart& part, bool& ok, const std::deque<QByteArray>& batch)
         if (written > 0)
             part.size += written;
         if (written < line.size()) {
-            setLastLogWriteError(part.file.errorString());
+            // -1: the buffer's flush failed, its rest is still held and the line was not taken.
+            const QByteArrayView rest = written > 0 ? QByteArrayView(line).sliced(written) : QByteArrayView();
+            setLastLogWriteError(writeFailureReason(part.file, rest));
             ok = false;
         }
     }
     if (ok && !batch.empty() && !part.file.flush()) {
-        setLastLogWriteError(part.file.errorString());
+        setLastLogWriteError(writeFailureReason(part.file, {}));
         ok = false;
     }
 }

@@ -2,6 +2,7 @@
 #include "app/applog_p.h"
 
 #include "platform/modules/modules.h"
+#include "support/fullfilesystem.h"
 #include "support/logcapture.h"
 #include "support/testmain.h"
 
@@ -24,7 +25,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -190,6 +193,8 @@ private slots:
     void finishTwiceWritesOneShutdown();
     void unwritableFolderReportsError_data();
     void unwritableFolderReportsError();
+    void aWriteThatFillsTheDiskNamesTheReason_data();
+    void aWriteThatFillsTheDiskNamesTheReason();
     void writerStartFailureRunsWithoutLog();
     void partBeginsWithBannerAndDiagnostics();
     void missingSettingsFileIsReported();
@@ -797,6 +802,50 @@ void tst_AppLog::unwritableFolderReportsError()
     shutdownLogging();
     QVERIFY(logWriterStopped());
     QVERIFY(QFileInfo(dir_->filePath(blocker)).isFile());
+}
+
+void tst_AppLog::aWriteThatFillsTheDiskNamesTheReason_data()
+{
+    QTest::addColumn<bool>("smallFileSystem"); // else a file size limit just past the part
+    QTest::addColumn<int>("error");
+    QTest::newRow("full disk") << true << ENOSPC;
+    QTest::newRow("file size limit") << false << EFBIG;
+}
+
+// The write that reaches the end of the room is cut short without a reason of its own; the
+// operator is told the system's, not "Unknown error".
+void tst_AppLog::aWriteThatFillsTheDiskNamesTheReason()
+{
+    QFETCH(bool, smallFileSystem);
+    QFETCH(int, error);
+    const QString folder = logFolder();
+    QVERIFY(QDir().mkpath(folder));
+    if (smallFileSystem && !mountSmallFileSystem(folder))
+        QSKIP("This machine lets the test mount no tmpfs.");
+    const auto unmount = qScopeGuard([&] {
+        shutdownLogging();
+        if (smallFileSystem)
+            unmountFileSystem(folder);
+    });
+    initLogging(folder);
+    writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QStringLiteral("before"));
+    QVERIFY(waitForLogWriterForTesting(5000));
+    const QString part = onlyPart();
+    QVERIFY(!part.isEmpty());
+    const qint64 sizeBefore = QFileInfo(part).size();
+    std::optional<FileSizeLimit> limit;
+    if (smallFileSystem) {
+        QVERIFY(fillFileSystemOf(folder));
+    } else {
+        limit.emplace(sizeBefore + 100);
+        QVERIFY(limit->isActive());
+    }
+
+    for (int i = 0; i < 8; ++i)
+        writeLogRecord(QStringLiteral("INFO"), QStringLiteral("TEST"), QString(i % 2 ? 6000 : 200, QLatin1Char('x')));
+    QTRY_COMPARE(lastLogWriteError(), QString::fromLocal8Bit(std::strerror(error)));
+    QVERIFY(QFileInfo(part).size() > sizeBefore); // the write was cut short, not refused whole
+    QCOMPARE(withMessage(fileRecords(part), QStringLiteral("before")).size(), 1);
 }
 
 void tst_AppLog::writerStartFailureRunsWithoutLog()
