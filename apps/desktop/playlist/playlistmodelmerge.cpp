@@ -208,6 +208,10 @@ void PlaylistModel::mergeClipOrder(const PlaylistDocument& document)
             if (found < 0)
                 continue;
             list->move(found, i);
+            // The rows that shifted get their numbers before the signal: a list row written at once
+            // (the CUE or ON AIR clip) shows the number the record holds then, and no later signal
+            // writes it again.
+            renumberRows(info.number, static_cast<int>(i), static_cast<int>(found));
             emit itemMoved(id, static_cast<int>(found), static_cast<int>(i));
             list = &m_playlistItemIds[info.number];  // a slot may have touched the table
         }

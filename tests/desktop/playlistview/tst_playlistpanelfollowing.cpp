@@ -465,6 +465,54 @@ private slots:
         QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
     }
 
+    // Each row of "documents" is the leader's playlist 1, merged one after the other while a
+    // clip of it is the standby clip here (its row is written at once, since its status icon
+    // cannot wait for the next read). 99 is a clip the leader added.
+    void rowNumbersFollowTheLeadersOrder_data()
+    {
+        QTest::addColumn<QList<QList<quint64>>>("documents");
+        QTest::addColumn<quint64>("standby");
+        QTest::newRow("standby clip to the top") << QList<QList<quint64>>{{4, 1, 2, 3, 5}} << quint64(4);
+        QTest::newRow("standby clip shifted up") << QList<QList<quint64>>{{2, 3, 4, 5, 1}} << quint64(3);
+        QTest::newRow("reversed") << QList<QList<quint64>>{{5, 4, 3, 2, 1}} << quint64(2);
+        QTest::newRow("new clip at the top") << QList<QList<quint64>>{{99, 1, 2, 3, 4, 5}} << quint64(3);
+        QTest::newRow("standby clip dropped, kept at the end")
+            << QList<QList<quint64>>{{2, 3, 4, 5}} << quint64(1);
+        QTest::newRow("standby clip dropped, then back at the top")
+            << QList<QList<quint64>>{{2, 3, 4, 5}, {1, 2, 3, 4, 5}} << quint64(1);
+    }
+
+    void rowNumbersFollowTheLeadersOrder()
+    {
+        QFETCH(QList<QList<quint64>>, documents);
+        QFETCH(quint64, standby);
+        Fixture f;
+        f.model->setCueState(standby, PlaylistCueState::Ready, QString());
+        QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());  // every row read, as when shown
+        QCOMPARE(A::items(*f.panel).value(standby)->data(ItemStatusRole).toInt(), 2);
+
+        for (const QList<quint64>& order : documents) {
+            PlaylistDocument document = f.model->toDocument();
+            QHash<quint64, PlaylistItem> records;
+            for (const PlaylistItem& item : std::as_const(document.items))
+                records.insert(item.id, item);
+            document.items.removeIf([](const PlaylistItem& item) { return item.playlistNumber == 1; });
+            for (qsizetype i = 0; i < order.size(); ++i) {
+                PlaylistItem record = records.value(order.at(i), testClip(order.at(i), 1));
+                record.row = int(i) + 1;
+                document.items.insert(i, record);
+            }
+            document.nextItemId = std::max<quint64>(document.nextItemId, 100);
+            QString error;
+            QVERIFY2(f.model->applySyncedDocument(document, &error), qPrintable(error));
+            QCOMPARE(mirrorProblems(*f.panel, *f.model), QString());
+        }
+        QListWidgetItem* item = A::items(*f.panel).value(standby);
+        QCOMPARE(item->data(ItemStatusRole).toInt(), 2);
+        QCOMPARE(item->data(RowNumberRole).toInt(), f.model->rowOfItem(standby) + 1);
+        QVERIFY(item->text().startsWith(QString::number(f.model->rowOfItem(standby) + 1) + QStringLiteral("  ")));
+    }
+
     void tabDropTargetsTheEnd()
     {
         Fixture f;
