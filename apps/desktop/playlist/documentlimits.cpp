@@ -327,7 +327,13 @@ DocumentCost clipCost(const PlaylistItem& item)
 
 DocumentCost costUnderDecimalId(DocumentCost cost, quint64 countedId, quint64 itemId)
 {
-    const qint64 digits = QByteArray::number(itemId).size() - QByteArray::number(countedId).size();
+    const auto decimalDigits = [](quint64 value) {
+        qint64 digits = 1;
+        for (; value >= 10; value /= 10)
+            ++digits;
+        return digits;
+    };
+    const qint64 digits = decimalDigits(itemId) - decimalDigits(countedId);
     cost.characters += digits;
     cost.bytes += digits;
     return cost;

@@ -57,7 +57,7 @@ bool checkClip(const PlaylistItem& item, const QSet<qint32>& numbers, const QSet
         return refuse("Clip ID %1 has an invalid media type.");
     if (item.sourceType != PlaylistSourceType::File)
         return refuse("Clip ID %1 has an invalid source type.");
-    if (item.filePath.trimmed().isEmpty())
+    if (QStringView(item.filePath).trimmed().isEmpty())
         return refuse("Clip ID %1 has no media file path.");
     return true;
 }
@@ -106,8 +106,39 @@ bool isClipFilePresent(const PlaylistItem& item)
     return info.exists() && info.isFile();
 }
 
+namespace {
+
+// Whether cleanPath would return the path as it is: rooted, with no empty, "." or ".." segment
+// and no trailing separator. Most clip paths are, once loaded, and a project checks thousands.
+bool isCleanRootedPath(QStringView path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;  // drives, UNC names and both separators: left to QDir
+#else
+    if (path.isEmpty() || path.front() != QLatin1Char('/'))
+        return false;
+    if (path.size() == 1)
+        return true;
+    qsizetype segmentStart = 1;
+    for (qsizetype at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != QLatin1Char('/'))
+            continue;
+        const QStringView segment = path.sliced(segmentStart, at - segmentStart);
+        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
+        segmentStart = at + 1;
+    }
+    return true;
+#endif
+}
+
+} // namespace
+
 QString absoluteClipPath(const QString& path)
 {
+    if (isCleanRootedPath(path))
+        return path;
     return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QFileInfo(path).absoluteFilePath();
 }
 

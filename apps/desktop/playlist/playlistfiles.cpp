@@ -15,7 +15,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -84,10 +86,12 @@ bool readAllBounded(QFile& file, QByteArray& bytes, QString* errorText,
 // Each clip's path made absolute against the working directory, an empty display name set to
 // the file name, and whether its file is missing or not a regular file. A folder that holds many
 // of the clips is listed once and its clips found in the listing; the other clips' files are
-// checked one by one, spread over a few threads: a project holds thousands of clips, and on a
-// share every check waits for a round trip. Stops early when cancelled (the caller looks at the
-// flag).
-std::vector<bool> resolveClipFiles(QList<PlaylistItem>& items, const PlaylistCancelFlag* cancelFlag)
+// checked one by one. The folders and checks are spread over a few threads: a project holds
+// thousands of clips, and on a share every check waits for a round trip. `alongside` runs on the
+// calling thread once the paths are absolute, while the checks run (it may only read `items`).
+// Stops early when cancelled (the caller looks at the flag).
+std::vector<bool> resolveClipFiles(QList<PlaylistItem>& items, const PlaylistCancelFlag* cancelFlag,
+                                   const std::function<void()>& alongside)
 {
     constexpr qsizetype kClipsPerThread = 500;
     constexpr qsizetype kMaxThreads = 4;
@@ -108,43 +112,73 @@ std::vector<bool> resolveClipFiles(QList<PlaylistItem>& items, const PlaylistCan
         clipsByFolder[item.filePath.left(std::max<qsizetype>(1, item.filePath.lastIndexOf(QLatin1Char('/'))))]
             .append(index);
     }
-    QList<qsizetype> checkedAlone;
+
+    // A task is a folder to list, or a run of clips to check one by one; a listing that fails
+    // leaves its clips to be checked so.
+    struct Task
+    {
+        const QString* folder = nullptr;
+        const QList<qsizetype>* clips = nullptr;
+        qsizetype first = 0;
+        qsizetype last = 0;
+        bool list = false;
+    };
+    std::vector<Task> tasks;
+    std::mutex tasksLock;
+    const auto addChecks = [&tasks](const QString* folder, const QList<qsizetype>* clips) {
+        for (qsizetype first = 0; first < clips->size(); first += kClipsPerThread)
+            tasks.push_back({folder, clips, first, std::min(clips->size(), first + kClipsPerThread), false});
+    };
     for (auto folder = clipsByFolder.cbegin(); folder != clipsByFolder.cend(); ++folder) {
-        const QList<qsizetype>& clips = folder.value();
-        std::optional<QSet<QByteArray>> regular;
-        if (clips.size() >= kListedFolderClips)
-            regular = plovis::platform::regularFileNamesIn(folder.key(), clips.size() * kEntriesPerClip);
-        if (!regular) {
-            checkedAlone.append(clips);
-            continue;
-        }
-        for (qsizetype index : clips) {
-            missing[size_t(index)] = !regular->contains(QFile::encodeName(clipFileName(records[index].filePath)));
-        }
-        if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
-            return {};
+        if (folder.value().size() >= kListedFolderClips)
+            tasks.push_back({&folder.key(), &folder.value(), 0, folder.value().size(), true});
+        else
+            addChecks(&folder.key(), &folder.value());
     }
-    const qsizetype alone = checkedAlone.size();
-    const auto check = [records, &missing, &checkedAlone, cancelFlag](qsizetype first, qsizetype last) {
+    const auto cancelled = [cancelFlag] { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); };
+    const auto work = [&] {
         // Clips of one folder follow each other: each is looked up in the folder by its name.
         plovis::platform::RegularFileLookup files;
-        for (qsizetype at = first; at < last; ++at) {
-            if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
-                return;
-            const qsizetype index = checkedAlone.at(at);
-            // False for a path that does not exist as well.
-            missing[size_t(index)] = !files.isRegularFile(records[index].filePath);
+        while (!cancelled()) {
+            Task task;
+            {
+                const std::lock_guard<std::mutex> hold(tasksLock);
+                if (tasks.empty())
+                    return;
+                task = tasks.back();
+                tasks.pop_back();
+            }
+            if (task.list) {
+                const std::optional<QSet<QByteArray>> regular =
+                    plovis::platform::regularFileNamesIn(*task.folder, task.clips->size() * kEntriesPerClip);
+                if (!regular) {
+                    const std::lock_guard<std::mutex> hold(tasksLock);
+                    addChecks(task.folder, task.clips);
+                    continue;
+                }
+                for (qsizetype index : *task.clips)
+                    missing[size_t(index)] = !regular->contains(QFile::encodeName(clipFileName(records[index].filePath)));
+                continue;
+            }
+            for (qsizetype at = task.first; at < task.last && !cancelled(); ++at) {
+                const qsizetype index = task.clips->at(at);
+                // False for a path that does not exist as well.
+                missing[size_t(index)] = !files.isRegularFile(records[index].filePath);
+            }
         }
     };
-    const qsizetype threads = std::clamp<qsizetype>(alone / kClipsPerThread, 1, kMaxThreads);
-    const qsizetype share = (alone + threads - 1) / threads;
+    const qsizetype threads = std::clamp<qsizetype>(count / kClipsPerThread, 1, kMaxThreads);
     std::vector<std::thread> helpers;
     helpers.reserve(size_t(threads - 1));
     for (qsizetype part = 1; part < threads; ++part)
-        helpers.emplace_back(check, part * share, std::min(alone, (part + 1) * share));
-    check(0, std::min(alone, share));
+        helpers.emplace_back(work);
+    if (alongside)
+        alongside();
+    work();
     for (std::thread& helper : helpers)
         helper.join();
+    if (cancelled())
+        return {};
     return std::vector<bool>(missing.cbegin(), missing.cend());
 }
 
@@ -180,18 +214,22 @@ std::optional<LoadedPlaylistFile> loadPlaylistFile(const QString& path, QString*
         return std::nullopt;
     if (checkImportCancelled(cancelFlag, errorText))
         return std::nullopt;
-    const std::vector<bool> missing = resolveClipFiles(document->items, cancelFlag);
+    // Counted as the document will be written again, once the paths are absolute: a path that
+    // grew when made absolute (or a display name filled in) must not make the project unsavable
+    // after it was opened. The count runs while the clips' files are checked.
+    QString problem;
+    const std::vector<bool> missing = resolveClipFiles(document->items, cancelFlag, [&] {
+        problem = documentLimitProblem(*document, loaded.audioOnly);
+    });
     if (checkImportCancelled(cancelFlag, errorText))
         return std::nullopt;
+    if (!problem.isEmpty()) {
+        setErrorText(errorText, problem);
+        return std::nullopt;
+    }
     for (qsizetype index = 0; index < document->items.size(); ++index) {
         if (missing[size_t(index)])
             loaded.offlineItemIds.insert(document->items.at(index).id);
-    }
-    // Counted as the document will be written again: a path that grew when made absolute (or a
-    // display name filled in) must not make the project unsavable after it was opened.
-    if (const QString problem = documentLimitProblem(*document, loaded.audioOnly); !problem.isEmpty()) {
-        setErrorText(errorText, problem);
-        return std::nullopt;
     }
     loaded.document = std::move(*document);
     if (errorText)

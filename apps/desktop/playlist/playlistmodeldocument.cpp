@@ -138,7 +138,9 @@ bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QSt
     QHash<quint64, PlaylistItem> items;
     items.reserve(document.items.size());
     QSet<quint64> offline;
-    for (PlaylistItem record : document.items) {
+    for (const PlaylistItem& source : document.items) {
+        // Validated: every ID is new here.
+        PlaylistItem& record = *items.insert(source.id, source);
         if (record.sourceType == PlaylistSourceType::File) {
             record.filePath = absoluteClipPath(record.filePath);
             if (record.displayName.isEmpty())
@@ -149,7 +151,6 @@ bool PlaylistModel::importPlaylistDocument(const PlaylistDocument& document, QSt
                 offline.insert(record.id);
         }
         lists[record.playlistNumber].append(record.id);
-        items.insert(record.id, std::move(record));
     }
 
     // Counted as it will be written: paths made absolute, names filled in, a library added. The

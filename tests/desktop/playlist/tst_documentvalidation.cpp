@@ -69,6 +69,8 @@ private slots:
     void rules();
     void nullErrorPointer();
     void clipFilePresence();
+    void absoluteClipPathCleansAsQDir_data();
+    void absoluteClipPathCleansAsQDir();
     void modelSnapshotIsValid();
 };
 
@@ -228,6 +230,30 @@ void TestDocumentValidation::clipFilePresence()
     // Taken as it is: a path with surrounding space names another entry.
     item.filePath = file.fileName() + u' ';
     QVERIFY(!isClipFilePresent(item));
+}
+
+// Paths already clean are passed through without QDir; every other form must still come out
+// as QDir cleans it.
+void TestDocumentValidation::absoluteClipPathCleansAsQDir_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("clean") << QStringLiteral("/srv/media/reel-1/clip 1.mov");
+    QTest::newRow("root") << QStringLiteral("/");
+    QTest::newRow("dotted names") << QStringLiteral("/srv/.media/..reel/clip..mov/.x/x.");
+    QTest::newRow("double separator") << QStringLiteral("/srv//media/clip.mov");
+    QTest::newRow("leading double separator") << QStringLiteral("//srv/clip.mov");
+    QTest::newRow("dot segment") << QStringLiteral("/srv/./clip.mov");
+    QTest::newRow("dot-dot segment") << QStringLiteral("/srv/media/../clip.mov");
+    QTest::newRow("dot-dot past the root") << QStringLiteral("/../clip.mov");
+    QTest::newRow("trailing separator") << QStringLiteral("/srv/media/");
+    QTest::newRow("trailing dot") << QStringLiteral("/srv/media/.");
+    QTest::newRow("trailing dot-dot") << QStringLiteral("/srv/media/..");
+}
+
+void TestDocumentValidation::absoluteClipPathCleansAsQDir()
+{
+    QFETCH(QString, path);
+    QCOMPARE(absoluteClipPath(path), QDir::cleanPath(path));
 }
 
 void TestDocumentValidation::modelSnapshotIsValid()

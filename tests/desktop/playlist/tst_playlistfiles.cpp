@@ -212,19 +212,28 @@ void TestPlaylistFiles::loadPreparesClips()
 }
 
 // Only a regular file (also through a link) is a present clip, whether its folder holds a few
-// clips and each is checked alone or so many that the folder is listed once.
+// clips and each is checked alone, so many that the folder is listed once, or so many other
+// entries beside them that the clips are checked alone after all; and with enough clips for the
+// checks to be shared among threads.
 void TestPlaylistFiles::loadFindsEachKindOfClipPath_data()
 {
     QTest::addColumn<int>("others");
-    QTest::newRow("few clips in the folder") << 0;
-    QTest::newRow("many clips in the folder") << 60;
+    QTest::addColumn<int>("unlisted");
+    QTest::newRow("few clips in the folder") << 0 << 0;
+    QTest::newRow("many clips in the folder") << 60 << 0;
+    QTest::newRow("many clips among more entries") << 60 << 600;
+    QTest::newRow("clips enough for threads") << 1100 << 0;
+    QTest::newRow("clips enough for threads among more entries") << 1100 << 9000;
 }
 
 void TestPlaylistFiles::loadFindsEachKindOfClipPath()
 {
     QFETCH(int, others);
-    const QDir media(dir->filePath(QStringLiteral("media-%1").arg(others)));
+    QFETCH(int, unlisted);
+    const QDir media(dir->filePath(QStringLiteral("media-%1-%2").arg(others).arg(unlisted)));
     QVERIFY(media.mkpath(QStringLiteral("folder.mp4")));
+    for (int i = 0; i < unlisted; ++i)
+        QVERIFY(writeBytes(media.filePath(QStringLiteral("unlisted-%1.mp4").arg(i)), ""));
     QVERIFY(writeBytes(media.filePath(QStringLiteral("present.mp4")), "x"));
     QVERIFY(QFile::link(media.filePath(QStringLiteral("present.mp4")), media.filePath(QStringLiteral("link.mp4"))));
     QVERIFY(QFile::link(media.filePath(QStringLiteral("gone.mp4")), media.filePath(QStringLiteral("dangling.mp4"))));
@@ -241,7 +250,7 @@ void TestPlaylistFiles::loadFindsEachKindOfClipPath()
         document.items[i].filePath = media.path() + QStringLiteral("/./") + name;
         document.items[i].displayName.clear();
     }
-    const QString path = dir->filePath(QStringLiteral("kinds-%1.json").arg(others));
+    const QString path = dir->filePath(QStringLiteral("kinds-%1-%2.json").arg(others).arg(unlisted));
     QVERIFY(writePlaylistFile(path, document));
     QString error;
     const std::optional<LoadedPlaylistFile> loaded = loadPlaylistFile(path, &error);
