@@ -137,6 +137,7 @@ private slots:
         QTest::newRow("scale 1") << 1.0 << QString();
         QTest::newRow("scale 1, glow off and on") << 1.0 << QStringLiteral("glow");
         QTest::newRow("scale 1, module colour") << 1.0 << QStringLiteral("module");
+        QTest::newRow("scale 1, the ticking widgets' own background") << 1.0 << QStringLiteral("own");
         QTest::newRow("scale 1.5") << 1.5 << QString();
     }
     void ticksLookAsSeeThroughPaint()
@@ -162,6 +163,12 @@ private slots:
                 QPalette palette = module->palette();
                 palette.setColor(QPalette::Base, QColor(0x30, 0x40, 0x50));
                 module->setPalette(palette);
+            }
+            if (between == QLatin1String("own") && i == 20) {
+                // The ticking widgets' own backgrounds, which their pictures hold, change.
+                child(host.panel, "editTimeDisplay")
+                    ->setStyleSheet(QStringLiteral("background-color: #203040; border-radius: 6px;"));
+                child(host.panel, "editAudioMeter")->setStyleSheet(QStringLiteral("background-color: #402030;"));
             }
         }
         const QImage ticked = host.shown();
@@ -234,6 +241,10 @@ private slots:
         QTest::newRow("a shorter text") << QStringLiteral("-00:00:01:00") << QStringLiteral("00:00:02:00") << QString();
         QTest::newRow("a larger font") << QStringLiteral("00:00:01:00") << QStringLiteral("00:00:02:00")
                                        << QStringLiteral("font-size: 22pt;");
+        QTest::newRow("other digits") << QStringLiteral("00:00:01:00") << QStringLiteral("11:11:11:11") << QString();
+        QTest::newRow("other digits in a larger font")
+            << QStringLiteral("00:00:01:00") << QStringLiteral("11:11:11:11") << QStringLiteral("font-size: 22pt;");
+        QTest::newRow("a frame count") << QStringLiteral("00:00:01:00") << QStringLiteral("1500") << QString();
     }
     void timeDisplayFitsItsText()
     {

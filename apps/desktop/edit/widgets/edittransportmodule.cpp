@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -140,13 +141,53 @@ void EditTransportModule::showTime(const EditDeckTimeText& time)
 // so on every tick. While the layout gives the display just the size its text needs, it is held
 // there, and a new text of that size lays out nothing; a text needing another size (a sign, an
 // hour digit) frees it for the layout again, as does another font or style sheet.
+namespace {
+
+// The text with every digit as 0: in a font whose digits share one advance, texts of one shape
+// take one size.
+QString digitShape(const QString& text)
+{
+    QString shape = text;
+    for (QChar& c : shape) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            c = QLatin1Char('0');
+    }
+    return shape;
+}
+
+bool hasTabularDigits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != advance)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void EditTransportModule::holdTimeDisplaySize()
 {
-    const QSize needed = timeDisplay_->sizeHint().expandedTo(QSize(uiScaled(kTimeDisplayMinimumWidth), 0));
+    // Most ticks change digits alone: a held display then needs no new size hint, whose text
+    // layout costs as much as the paint.
     const bool held = timeDisplay_->minimumSize() == timeDisplay_->maximumSize();
+    QString shape;
+    if (heldShapeTabular_) {
+        shape = digitShape(timeDisplay_->text());
+        if (held && shape == heldShape_)
+            return;
+    }
+    const QSize needed = timeDisplay_->sizeHint().expandedTo(QSize(uiScaled(kTimeDisplayMinimumWidth), 0));
     if (timeDisplay_->size() == needed) {
-        if (!held)
+        if (!held) {
             timeDisplay_->setFixedSize(needed);
+            heldShapeTabular_ = hasTabularDigits(timeDisplay_->font());
+            heldShape_ = heldShapeTabular_ ? digitShape(timeDisplay_->text()) : QString();
+        } else if (heldShapeTabular_) {
+            heldShape_ = shape;
+        }
     } else if (held) {
         releaseTimeDisplaySize();
     }
@@ -154,6 +195,8 @@ void EditTransportModule::holdTimeDisplaySize()
 
 void EditTransportModule::releaseTimeDisplaySize()
 {
+    heldShapeTabular_ = false;
+    heldShape_.clear();
     timeDisplay_->setMinimumSize(uiScaled(kTimeDisplayMinimumWidth), 0);
     timeDisplay_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }

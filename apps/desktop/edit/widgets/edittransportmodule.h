@@ -7,6 +7,8 @@
 
 #include "edit/widgets/hardwarepanelwidget.h"
 
+#include <QString>
+
 class QLabel;
 class QPushButton;
 struct EditDeckTimeText;
@@ -58,4 +60,8 @@ private:
     QPushButton* frameForwardButton_ = nullptr;
     QLabel* timeDisplay_ = nullptr;
     QPushButton* transportButtons_[8] = {};
+    // While the display is held: the digit shape of the text it is held for, when its font's
+    // digits share one advance.
+    bool heldShapeTabular_ = false;
+    QString heldShape_;
 };

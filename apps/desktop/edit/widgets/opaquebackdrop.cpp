@@ -129,6 +129,25 @@ bool OpaqueBackdrop::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Show:
             stale_ = true;
             break;
+        // What can change the widget's own background, which the picture holds: its style,
+        // palette and the states and properties a style sheet can select on. Each of them
+        // updates the widget itself.
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::EnabledChange:
+        case QEvent::DynamicPropertyChange:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            stale_ = true;
+            break;
         default:
             break;
         }
@@ -204,6 +223,15 @@ void OpaqueBackdrop::renderBackdrop()
                 flags |= QWidget::DrawWindowBackground;
             layer.widget->render(&painter, source.boundingRect().topLeft() - origin, source, flags);
         }
+        // What Qt draws under a widget that is not opaque before its paint event. A style
+        // sheet's rounded, bordered background costs a tick as much as the widget's own paint.
+        if (widget_->autoFillBackground())
+            painter.fillRect(widget_->rect(), widget_->palette().brush(widget_->backgroundRole()));
+        if (widget_->testAttribute(Qt::WA_StyledBackground)) {
+            QStyleOption option;
+            option.initFrom(widget_);
+            widget_->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget_);
+        }
     }
     backdrop_ = picture;
     takingPicture = false;
@@ -217,12 +245,4 @@ void OpaqueBackdrop::paintUnder()
         renderBackdrop();
     QPainter painter(widget_);
     painter.drawPixmap(0, 0, backdrop_);
-    // What Qt draws under a widget that is not opaque before its paint event.
-    if (widget_->autoFillBackground())
-        painter.fillRect(widget_->rect(), widget_->palette().brush(widget_->backgroundRole()));
-    if (widget_->testAttribute(Qt::WA_StyledBackground)) {
-        QStyleOption option;
-        option.initFrom(widget_);
-        widget_->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget_);
-    }
 }

@@ -3,10 +3,11 @@
 // Makes a widget that repaints on every tick paint as an opaque one, so that Qt repaints it
 // alone rather than every ancestor under it and the widget again. Before the widget paints, a
 // cached picture of what is painted under it (each ancestor's own painting and the siblings
-// stacked below it) is drawn, then the background Qt would have drawn for it, so its
+// stacked below it, then the background Qt would have drawn for it) is drawn, so its
 // see-through parts look as before. The picture is taken again after the widget or an
-// ancestor moves or resizes, and after any of them paints the ground just around the widget
-// that no widget beside it covers. An ancestor that repaints exactly the widget's rectangle and
+// ancestor moves or resizes, after any of them paints the ground just around the widget
+// that no widget beside it covers, and after the widget's style, palette, font, state or a
+// property changes. An ancestor that repaints exactly the widget's rectangle and
 // nothing around it, or only where widgets beside it lie, is not noticed. GUI thread.
 
 #include <QList>
