@@ -137,10 +137,6 @@ void EditTransportModule::showTime(const EditDeckTimeText& time)
     timeDisplay_->setAccessibleName(qtTrId("deck.time.accessible").arg(timeModeButton_->text(), time.text));
 }
 
-// A label whose size may follow its text has the whole panel laid out again at every new text,
-// so on every tick. While the layout gives the display just the size its text needs, it is held
-// there, and a new text of that size lays out nothing; a text needing another size (a sign, an
-// hour digit) frees it for the layout again, as does another font or style sheet.
 namespace {
 
 // The text with every digit as 0: in a font whose digits share one advance, texts of one shape
@@ -168,6 +164,10 @@ bool hasTabularDigits(const QFont& font)
 
 } // namespace
 
+// A label whose size may follow its text has the whole panel laid out again at every new text,
+// so on every tick. While the layout gives the display just the size its text needs, it is held
+// there, and a new text of that size lays out nothing; a text needing another size (a sign, an
+// hour digit) frees it for the layout again, as does another font or style sheet.
 void EditTransportModule::holdTimeDisplaySize()
 {
     // Most ticks change digits alone: a held display then needs no new size hint, whose text
