@@ -23,7 +23,9 @@
 // Counters (medians of the rounds): load1, idle_cpu, onair_cpu (and idle_gui_cpu,
 // onair_gui_cpu: the program's GUI thread alone), onair_present_fps,
 // onair_deck_fps, onair_rss_mib, the same for playbin_, compositor_ and samework_, the ratios
-// onair_per_playbin, onair_per_compositor, onair_per_samework, rss_per_playbin,
+// onair_per_playbin, onair_per_compositor, onair_per_samework (beside the mean of the same-work
+// spans just before and just after the program; onair_per_samework_after the one after alone,
+// samework_before_cpu the one before), rss_per_playbin,
 // rss_per_compositor, the context switches a second idle_ctxsw_per_s, onair_ctxsw_per_s,
 // playbin_ctxsw_per_s, compositor_ctxsw_per_s, samework_ctxsw_per_s, and taken (1 when every
 // round's log shows the TAKE). Side by side: onair_per_samework_side (the ratio of the program's
@@ -914,6 +916,7 @@ struct BesidePeersRound
     bool taken = false;
     SpanFigures program, playbin, compositor;
     SpanFigures sameWork;  // the compositor pipeline with the program's monitor and meter
+    SpanFigures sameWorkBefore;  // the same, just before the program starts
     double xServerCores = -1.0, soundServerCores = -1.0;  // over the program's span ON AIR alone
     // The program ON AIR and the same-work peer over the same seconds, and the servers both use.
     SpanFigures sideProgram, sideSameWork;
@@ -1042,14 +1045,24 @@ bool measureProgramRound(const RowSetup& setup, XOperator& x, BesidePeersRound* 
 // server, each shown at 1920x1080 and `fps` frames a second.
 void measurePeersRound(const RowSetup& setup, BesidePeersRound* round)
 {
+    // The same-work peer first: it closes the bracket around the program's span.
+    round->sameWork = measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.sameWork, setup.peerOutput);
     round->playbin = measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.playbin, setup.peerOutput);
     round->compositor = measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.compositor, setup.peerOutput);
-    round->sameWork = measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.sameWork, setup.peerOutput);
 }
 
 double ratioOf(double ours, double theirs)
 {
     return ours >= 0 && theirs > 0 ? ours / theirs : -1.0;
+}
+
+// The program's span alone beside the mean of the same-work peer's spans just before and just
+// after it: a load that moves steadily across the round moves both sides alike.
+double bracketedSameWorkRatio(const BesidePeersRound& round)
+{
+    if (round.sameWorkBefore.cores <= 0 || round.sameWork.cores <= 0)
+        return -1.0;
+    return ratioOf(round.program.cores, (round.sameWorkBefore.cores + round.sameWork.cores) / 2.0);
 }
 
 // A line of a round's busiest threads of a process (cores and context switches a second each).
@@ -1094,7 +1107,7 @@ void printRound(const BesidePeersRound& round)
                  "idle %.3f, GUI thread %.3f), "
                  "playbin %.3f cores %.1f fps %.0f MiB, compositor %.3f cores %.1f fps %.0f MiB; "
                  "%.2fx the compositor pipeline, %.2fx playbin; the same work %.3f cores %.1f fps %.0f MiB, "
-                 "%.2fx it; side by side (load %.1f, windows %s): program %.3f cores %.1f fps, the same work %.3f "
+                 "%.2fx it (before the program %.3f cores %.1f fps, %.2fx the two); side by side (load %.1f, windows %s): program %.3f cores %.1f fps, the same work %.3f "
                  "cores %.1f fps, %.2fx it, X server %.3f cores (alone %.3f), sound server %.3f (alone %.3f); "
                  "switches/s: program %.0f (idle %.0f, side by side %.0f), playbin %.0f, compositor %.0f, the same "
                  "work %.0f (side by side %.0f)\n",
@@ -1104,7 +1117,8 @@ void printRound(const BesidePeersRound& round)
                  round.compositor.presentedFps, round.compositor.residentMiB,
                  ratioOf(round.program.cores, round.compositor.cores), ratioOf(round.program.cores, round.playbin.cores),
                  round.sameWork.cores, round.sameWork.presentedFps, round.sameWork.residentMiB,
-                 ratioOf(round.program.cores, round.sameWork.cores), round.sideLoad,
+                 ratioOf(round.program.cores, round.sameWork.cores), round.sameWorkBefore.cores,
+                 round.sameWorkBefore.presentedFps, bracketedSameWorkRatio(round), round.sideLoad,
                  round.sidePlaced ? "apart" : "NOT PLACED", round.sideProgram.cores, round.sideProgram.presentedFps,
                  round.sideSameWork.cores, round.sideSameWork.presentedFps,
                  ratioOf(round.sideProgram.cores, round.sideSameWork.cores), round.sideXServerCores,
@@ -1128,6 +1142,9 @@ void printRound(const BesidePeersRound& round)
 // peer's span taken seconds to minutes later: each carries how the shared machine's load moved
 // in between (a round's ratio swung 0.72 to 1.24x), and at low load it reads higher (idle CPUs
 // sleep deeper and clock down, so each of the program's many cross-thread wakeups costs more).
+// So the same-work peer runs just before the program and again just after it, and
+// onair_per_samework sets the program beside the mean of the two: a load that moves steadily
+// over the round moves both sides alike.
 // onair_per_samework_side runs the program ON AIR and the same-work peer at the same time over
 // the same seconds, so both see the same load, clock speeds, caches and memory traffic: what
 // moves one moves the other, and the ratio keeps only what differs between them. What could
@@ -1198,6 +1215,8 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
             BesidePeersRound round;
             round.number = i + 1;
             round.load = loadAverage();
+            round.sameWorkBefore =
+                measurePeer(setup.peerEnvironment, setup.seconds, setup.pipelines.sameWork, setup.peerOutput);
             if (!measureProgramRound(setup, x, &round)) {
                 state.SkipWithError("a window of the program did not appear");
                 break;
@@ -1233,7 +1252,9 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         spanCounters("samework_side", "fps", [](const BesidePeersRound& r) { return r.sideSameWork; });
         state.counters["onair_gui_cpu"] = median([](const auto& r) { return r.onAirGuiCores; });
         state.counters["onair_deck_fps"] = median([](const auto& r) { return r.deckFps; });
-        state.counters["onair_per_samework"] =
+        state.counters["samework_before_cpu"] = median([](const auto& r) { return r.sameWorkBefore.cores; });
+        state.counters["onair_per_samework"] = median([&](const auto& r) { return bracketedSameWorkRatio(r); });
+        state.counters["onair_per_samework_after"] =
             median([&](const auto& r) { return ratioOf(r.program.cores, r.sameWork.cores); });
         state.counters["onair_per_playbin"] = median([&](const auto& r) { return ratioOf(r.program.cores, r.playbin.cores); });
         state.counters["onair_per_compositor"] =
@@ -1251,7 +1272,7 @@ void programIdleAndOnAirBesidePlaybin(benchmark::State& state, const QString& pi
         state.counters["taken"] = std::all_of(done.begin(), done.end(), [](const auto& r) { return r.taken; }) ? 1 : 0;
         const bool measured = std::all_of(done.begin(), done.end(), [](const BesidePeersRound& r) {
             return r.idleCores >= 0 && r.program.cores >= 0 && r.playbin.cores >= 0 && r.compositor.cores >= 0
-                && r.sameWork.cores >= 0 && r.sideProgram.cores >= 0 && r.sideSameWork.cores >= 0;
+                && r.sameWork.cores >= 0 && r.sameWorkBefore.cores >= 0 && r.sideProgram.cores >= 0 && r.sideSameWork.cores >= 0;
         });
         if (!measured)
             state.SkipWithError("a process ended during its measurement (or the peer's windows were not placed)");
