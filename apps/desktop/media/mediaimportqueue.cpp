@@ -1,6 +1,6 @@
 #include "mediaimportqueue.h"
 
-#include "media/picturesizeguard.h"
+#include "media/pooleddiscoverer.h"
 #include "media/picturesizelimit.h"
 #include "playlist/playlistmodel.h"
 
@@ -284,20 +284,18 @@ MediaDurationProbeResult probeMediaDuration(const QString& path)
 {
     MediaDurationProbeResult result;
     GError* error = nullptr;
-    GstDiscoverer* discoverer = gst_discoverer_new(kDiscovererTimeoutNs, &error);
-    if (!discoverer) {
+    PooledDiscoverer discoverer;
+    if (!discoverer.open(kDiscovererTimeoutNs, &error)) {
         result.errorText = takeGErrorMessage(&error);
         if (result.errorText.isEmpty())
             result.errorText = QStringLiteral("Could not initialize media analysis.");
         return result;
     }
     g_clear_error(&error);
-    // The discoverer decodes what it finds; a disguised picture is refused before that.
-    plovis::guardPictureSizes(discoverer);
 
     // "#", "%", spaces and non-ASCII names all survive as percent-encoded UTF-8.
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded);
-    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.constData(), &error);
+    GstDiscovererInfo* info = discoverer.discoverUri(uri.constData(), &error);
     const QString errorMessage = takeGErrorMessage(&error);
     if (!info) {
         result.errorText = errorMessage.isEmpty() ? QStringLiteral("Could not analyze the media.") : errorMessage;
@@ -308,6 +306,5 @@ MediaDurationProbeResult probeMediaDuration(const QString& path)
     }
     if (info)
         gst_discoverer_info_unref(info);
-    g_object_unref(discoverer);
     return result;
 }

@@ -3,6 +3,7 @@
 #include "media/backgroundpriority.h"
 #include "media/mediaimportqueue.h"
 #include "media/picturesizeguard.h"
+#include "media/pooleddiscoverer.h"
 #include "media/picturesizelimit.h"
 #include "video/decoderselection.h"
 
@@ -19,6 +20,8 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <cmath>
 #include <memory>
@@ -107,14 +110,12 @@ struct SampleRef {
 };
 
 struct DiscovererInfoRef {
-    GstDiscoverer* discoverer = nullptr;
+    PooledDiscoverer discoverer;
     GstDiscovererInfo* info = nullptr;
     ~DiscovererInfoRef()
     {
         if (info)
             gst_discoverer_info_unref(info);
-        if (discoverer)
-            g_object_unref(discoverer);
     }
 };
 
@@ -369,12 +370,11 @@ QSize scaleSinkSize(GstElement* pipeline)
 GstDiscovererInfo* discover(const QString& filePath, DiscovererInfoRef& holder)
 {
     GError* error = nullptr;
-    holder.discoverer = gst_discoverer_new(kDiscovererTimeoutNs, &error);
+    const bool opened = holder.discoverer.open(kDiscovererTimeoutNs, &error);
     g_clear_error(&error);
-    if (!holder.discoverer)
+    if (!opened)
         return nullptr;
-    plovis::guardPictureSizes(holder.discoverer);
-    holder.info = gst_discoverer_discover_uri(holder.discoverer, encodedFileUri(filePath).constData(), &error);
+    holder.info = holder.discoverer.discoverUri(encodedFileUri(filePath).constData(), &error);
     g_clear_error(&error);
     if (!holder.info || gst_discoverer_info_get_result(holder.info) != GST_DISCOVERER_OK)
         return nullptr;
@@ -519,6 +519,48 @@ int waveformSampleRate(std::optional<qint64> knownDurationMs)
         return 48000;
     const qint64 seconds = std::max<qint64>(1, *knownDurationMs / 1000);
     return static_cast<int>(std::clamp<qint64>(16000000 / seconds, 2000, 48000));
+}
+
+namespace {
+
+int waveformColumn(double startNs, qint64 index, int rate, int width, qint64 totalNs)
+{
+    const double timeNs = startNs + double(index) * 1e9 / rate;
+    const double at = double(width) * timeNs / double(totalNs);
+    return static_cast<int>(std::clamp(at, 0.0, double(width - 1)));
+}
+
+} // namespace
+
+void fillWaveformColumns(const float* samples, qint64 count, double startNs, int rate, qint64 totalNs,
+                         std::vector<float>& values, std::vector<bool>& filled)
+{
+    const int width = int(std::min(values.size(), filled.size()));
+    if (!samples || count <= 0 || width <= 0 || rate <= 0 || totalNs <= 0)
+        return;
+    qint64 index = 0;
+    while (index < count) {
+        const int column = waveformColumn(startNs, index, rate, width, totalNs);
+        if (!filled[size_t(column)]) {
+            const float value = samples[index];
+            values[size_t(column)] = std::isfinite(value) ? value : 0.0f;
+            filled[size_t(column)] = true;
+        }
+        if (column == width - 1)
+            return; // every later sample lands in the last column too
+        // The first sample past this column, by halving: the same sum as above decides, so the
+        // result is what visiting every sample would give.
+        qint64 low = index + 1;
+        qint64 high = count;
+        while (low < high) {
+            const qint64 middle = low + (high - low) / 2;
+            if (waveformColumn(startNs, middle, rate, width, totalNs) > column)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        index = low;
+    }
 }
 
 bool isDarkFrame(const QImage& image)
@@ -719,6 +761,93 @@ MediaThumbnailResult buildVideoThumbnail(const QString& filePath, QSize size, co
     return result;
 }
 
+namespace {
+
+// The waveform is collected on the sink's streaming thread as the samples arrive: pulled one by
+// one on the job's thread, each buffer woke one thread for the other (about 14,000 times in a
+// 5-minute file), which cost more than the decoding itself.
+struct WaveformCollector {
+    std::mutex mutex;
+    std::condition_variable changed;
+    const std::atomic_bool* cancelled = nullptr;
+    int rate = 48000;
+    // Set once the duration is known; samples wait in the sink until then.
+    bool counting = false;
+    qint64 totalNs = 0;
+    std::vector<float> values;
+    std::vector<bool> filled;
+    qint64 consumed = 0;
+    bool anyBuffer = false;
+    bool ended = false;
+    // The job has left or taken what it needs: later samples are dropped.
+    bool closed = false;
+};
+
+GstFlowReturn collectWaveformSample(GstAppSink* sink, gpointer data)
+{
+    WaveformCollector& collector = **static_cast<std::shared_ptr<WaveformCollector>*>(data);
+    SampleRef sample{gst_app_sink_pull_sample(sink)};
+    std::unique_lock lock(collector.mutex);
+    collector.changed.wait(lock, [&] { return collector.counting || collector.closed; });
+    if (collector.closed)
+        return GST_FLOW_FLUSHING;
+    if (isCancelled(collector.cancelled)) {
+        collector.changed.notify_all();
+        return GST_FLOW_FLUSHING;
+    }
+    GstBuffer* buffer = sample.sample ? gst_sample_get_buffer(sample.sample) : nullptr;
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return GST_FLOW_OK;
+    collector.anyBuffer = true;
+    const qint64 count = qint64(map.size / sizeof(float));
+    const double startNs = GST_BUFFER_PTS_IS_VALID(buffer) ? double(GST_BUFFER_PTS(buffer))
+                                                           : double(collector.consumed) * 1e9 / collector.rate;
+    fillWaveformColumns(reinterpret_cast<const float*>(map.data), count, startNs, collector.rate, collector.totalNs,
+                        collector.values, collector.filled);
+    gst_buffer_unmap(buffer, &map);
+    collector.consumed += count;
+    return GST_FLOW_OK;
+}
+
+void noteWaveformEnd(GstAppSink*, gpointer data)
+{
+    WaveformCollector& collector = **static_cast<std::shared_ptr<WaveformCollector>*>(data);
+    std::lock_guard lock(collector.mutex);
+    collector.ended = true;
+    collector.changed.notify_all();
+}
+
+// The sink shares the collector, so a pipeline that is never released cannot outlive it.
+struct WaveformCollection {
+    std::shared_ptr<WaveformCollector> collector = std::make_shared<WaveformCollector>();
+
+    WaveformCollection(const std::atomic_bool* cancelled, int rate)
+    {
+        collector->cancelled = cancelled;
+        collector->rate = rate;
+    }
+    ~WaveformCollection()
+    {
+        std::lock_guard lock(collector->mutex);
+        collector->closed = true;
+        collector->changed.notify_all();
+    }
+    WaveformCollection(const WaveformCollection&) = delete;
+    WaveformCollection& operator=(const WaveformCollection&) = delete;
+
+    void attach(GstAppSink* sink) const
+    {
+        GstAppSinkCallbacks callbacks{};
+        callbacks.eos = noteWaveformEnd;
+        callbacks.new_sample = collectWaveformSample;
+        gst_app_sink_set_callbacks(sink, &callbacks, new std::shared_ptr<WaveformCollector>(collector),
+                                   [](gpointer data) { delete static_cast<std::shared_ptr<WaveformCollector>*>(data); });
+    }
+};
+
+} // namespace
+
 MediaThumbnailResult buildAudioWaveform(const QString& filePath, std::optional<qint64> knownDurationMs, QSize size,
                                         bool preferAlbumArt, const std::atomic_bool* cancelled)
 {
@@ -738,13 +867,17 @@ MediaThumbnailResult buildAudioWaveform(const QString& filePath, std::optional<q
     ThumbnailPipeline thumbnail;
     QString errorText = thumbnail.open(kAudioDescription.arg(rate), filePath,
                                        QStringLiteral("Could not create the audio waveform output."));
+    // Closed before the pipeline is released, so that a sample held in the sink is let go.
+    const WaveformCollection collection(cancelled, rate);
+    const std::shared_ptr<WaveformCollector>& collector = collection.collector;
+    if (errorText.isEmpty())
+        collection.attach(thumbnail.appSink());
     if (errorText.isEmpty())
         errorText = thumbnail.start(GST_STATE_PLAYING, QStringLiteral("Could not open the audio."),
                                     QStringLiteral("Failed to load the audio."), cancelled);
     if (!errorText.isEmpty())
         return fail(errorText);
     GstElement* pipeline = thumbnail.pipeline();
-    GstAppSink* appSink = thumbnail.appSink();
 
     gint64 reportedNs = 0;
     bool reported = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &reportedNs) && reportedNs > 0;
@@ -764,49 +897,36 @@ MediaThumbnailResult buildAudioWaveform(const QString& filePath, std::optional<q
     if (totalNs <= 0)
         return fail(QStringLiteral("Could not determine the audio duration."));
 
-    const int width = size.width();
-    std::vector<float> values(size_t(width), 0.0f);
-    std::vector<bool> filled(size_t(width), false);
+    {
+        std::lock_guard lock(collector->mutex);
+        collector->totalNs = totalNs;
+        collector->values.assign(size_t(size.width()), 0.0f);
+        collector->filled.assign(size_t(size.width()), false);
+        collector->counting = true;
+    }
+    collector->changed.notify_all();
     QElapsedTimer timer;
     timer.start();
-    qint64 consumed = 0;
-    bool anyBuffer = false;
-    while (timer.elapsed() < kWaveformLimitMs) {
-        if (isCancelled(cancelled))
+    std::unique_lock lock(collector->mutex);
+    while (!collector->ended && timer.elapsed() < kWaveformLimitMs) {
+        if (isCancelled(cancelled)) {
+            collector->closed = true;
             return fail(QStringLiteral("Audio waveform generation was canceled."));
-        SampleRef sample{gst_app_sink_try_pull_sample(appSink, kWaveformPullMs * GST_MSECOND)};
-        if (!sample.sample) {
-            if (gst_app_sink_is_eos(appSink))
-                break;
-            const QString busError = takeBusError(pipeline);
-            if (!busError.isEmpty()) {
-                errorText = busError;
-                break;
-            }
-            continue;
         }
-        GstBuffer* buffer = gst_sample_get_buffer(sample.sample);
-        GstMapInfo map;
-        if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
-            continue;
-        anyBuffer = true;
-        const auto* floats = reinterpret_cast<const float*>(map.data);
-        const qint64 count = qint64(map.size / sizeof(float));
-        const bool stamped = GST_BUFFER_PTS_IS_VALID(buffer);
-        const double startNs = stamped ? double(GST_BUFFER_PTS(buffer)) : double(consumed) * 1e9 / rate;
-        for (qint64 i = 0; i < count; ++i) {
-            const double timeNs = startNs + double(i) * 1e9 / rate;
-            const double at = double(width) * timeNs / double(totalNs);
-            const int column = static_cast<int>(std::clamp(at, 0.0, double(width - 1)));
-            if (!filled[size_t(column)]) {
-                const float value = floats[i];
-                values[size_t(column)] = std::isfinite(value) ? value : 0.0f;
-                filled[size_t(column)] = true;
-            }
-        }
-        gst_buffer_unmap(buffer, &map);
-        consumed += count;
+        collector->changed.wait_for(lock, std::chrono::milliseconds(kWaveformPullMs));
+        if (collector->ended)
+            break;
+        lock.unlock();
+        errorText = takeBusError(pipeline);
+        lock.lock();
+        if (!errorText.isEmpty())
+            break;
     }
+    collector->closed = true;
+    const bool anyBuffer = collector->anyBuffer;
+    const std::vector<float> values = collector->values;
+    const std::vector<bool> filled = collector->filled;
+    lock.unlock();
     const bool inTime = timer.elapsed() < kWaveformLimitMs;
     if (!anyBuffer || !errorText.isEmpty() || !inTime) {
         if (errorText.isEmpty())

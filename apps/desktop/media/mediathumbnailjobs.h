@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 // The cancel flag may be null: then nothing counts as cancelled.
 MediaThumbnailResult makeThumbnail(const QString& filePath, int mediaType, std::optional<qint64> outPointMs,
@@ -41,6 +42,11 @@ QString formatFrameRate(int numerator, int denominator, bool interlaced);
 QString codecDisplayName(const QString& codecText);
 // 48000 up to 333 s, then about 16 million samples in all, 2000 at least.
 int waveformSampleRate(std::optional<qint64> knownDurationMs);
+// Stores in each column not yet filled the first of the samples that lands in it: sample i lies at
+// startNs + i x 10^9 / rate, column width x time / total, truncated and kept within the image.
+// Columns never fall as i rises, so the samples between two columns' first ones are not visited.
+void fillWaveformColumns(const float* samples, qint64 count, double startNs, int rate, qint64 totalNs,
+                         std::vector<float>& values, std::vector<bool>& filled);
 bool isDarkFrame(const QImage& image);
 // Where the first video frame is taken (ns): the position limited to 0 .. d - 50 ms, without
 // one d / 10 within 0.1 .. 1 s.

@@ -15,6 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
 
 Q_DECLARE_METATYPE(plovis::test::MediaSpec)
 
@@ -149,6 +154,78 @@ private slots:
         QFETCH(std::optional<qint64>, durationMs);
         QFETCH(int, rate);
         QCOMPARE(waveformSampleRate(durationMs), rate);
+    }
+
+    // Buffers of samples as the sink hands them over, with or without stamps; the columns must be
+    // those that placing every sample one by one gives.
+    void waveformColumnsAsEverySampleGivesThem_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<qint64>("totalNs");
+        QTest::addColumn<QList<qint64>>("bufferSamples");
+        QTest::addColumn<bool>("stamped");
+        QTest::addColumn<qint64>("offsetNs");
+        const qint64 second = 1000000000;
+        QTest::newRow("5 minutes at 48 kHz in 1024s") << 240 << 48000 << 300 * second
+                                                      << QList<qint64>(14063, 1024) << true << qint64(0);
+        QTest::newRow("a second at 44.1 kHz, odd buffers, no stamps")
+            << 240 << 44100 << second << QList<qint64>{1, 7, 183, 999, 4096, 38814} << false << qint64(0);
+        QTest::newRow("more columns than samples") << 240 << 2000 << qint64(50000000) << QList<qint64>{3, 40, 57}
+                                                   << true << qint64(0);
+        QTest::newRow("one column") << 1 << 48000 << second << QList<qint64>{480, 48000} << true << qint64(0);
+        QTest::newRow("stamps past the end") << 240 << 48000 << second << QList<qint64>(60, 1024) << true
+                                             << qint64(0);
+        QTest::newRow("stamps starting late") << 240 << 48000 << 2 * second << QList<qint64>(50, 960) << true
+                                              << qint64(1500000000);
+        QTest::newRow("one buffer of the whole file") << 240 << 4444 << 3600 * second
+                                                      << QList<qint64>{qint64(4444) * 3600} << false << qint64(0);
+    }
+    void waveformColumnsAsEverySampleGivesThem()
+    {
+        QFETCH(int, width);
+        QFETCH(int, rate);
+        QFETCH(qint64, totalNs);
+        QFETCH(QList<qint64>, bufferSamples);
+        QFETCH(bool, stamped);
+        QFETCH(qint64, offsetNs);
+        std::vector<float> values(size_t(width), 0.0f);
+        std::vector<bool> filled(size_t(width), false);
+        std::vector<float> expectedValues = values;
+        std::vector<bool> expectedFilled = filled;
+        std::vector<float> samples;
+        qint64 consumed = 0;
+        for (const qint64 count : bufferSamples) {
+            samples.resize(size_t(count));
+            for (qint64 i = 0; i < count; ++i) {
+                const qint64 n = consumed + i;
+                // Every value tells its sample apart; some are not numbers.
+                samples[size_t(i)] = n % 97 == 13 ? std::numeric_limits<float>::quiet_NaN()
+                    : n % 89 == 5                 ? std::numeric_limits<float>::infinity()
+                                                  : float(n % 65521) / 65521.0f;
+            }
+            const double startNs = stamped ? double(offsetNs + consumed * 1000000000 / rate)
+                                           : double(consumed) * 1e9 / rate;
+            for (qint64 i = 0; i < count; ++i) {
+                const double timeNs = startNs + double(i) * 1e9 / rate;
+                const double at = double(width) * timeNs / double(totalNs);
+                const int column = static_cast<int>(std::clamp(at, 0.0, double(width - 1)));
+                if (!expectedFilled[size_t(column)]) {
+                    const float value = samples[size_t(i)];
+                    expectedValues[size_t(column)] = std::isfinite(value) ? value : 0.0f;
+                    expectedFilled[size_t(column)] = true;
+                }
+            }
+            fillWaveformColumns(samples.data(), count, startNs, rate, totalNs, values, filled);
+            consumed += count;
+        }
+        QCOMPARE(filled, expectedFilled);
+        for (int column = 0; column < width; ++column)
+            QVERIFY2(values[size_t(column)] == expectedValues[size_t(column)],
+                     qPrintable(QStringLiteral("column %1: %2 beside %3")
+                                    .arg(column)
+                                    .arg(double(values[size_t(column)]))
+                                    .arg(double(expectedValues[size_t(column)]))));
     }
 
     void codecTexts_data()
