@@ -1,8 +1,9 @@
 // The media thumbnailer beside plain GStreamer pipelines in this process on the same generated
 // files, in the same run: one 1080p H.264 frame (median of the repetitions) beside a pipeline that
 // scales and writes the same first frame; a batch of jobs on the two-thread pool against one at a time;
-// the waveform of a 5-minute file beside a plain decode of it to fakesink; and a 500-clip playlist
-// (links to three small files) through the thumbnailer. "cpu_ms" is every thread's CPU, so the
+// the waveform of a 5-minute file (mono Ogg Vorbis, stereo AAC in MP4) beside a plain decode of it
+// to the sound the waveform reads; the waveform's curve at full swing beside Qt's one stroke of it;
+// and a 500-clip playlist (links to three small files) through the thumbnailer. "cpu_ms" is every thread's CPU, so the
 // pipelines' streaming threads count on both sides. Compare rows of one run only.
 
 #include "media/mediathumbnailer.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -50,13 +53,45 @@ QString video1080p()
     return generated(QStringLiteral("clip1080.mp4"), spec);
 }
 
-QString audio5Minutes()
+// Arg 0: a mono Ogg Vorbis file; 1: stereo AAC in MP4, as music and jingles come (its decoder
+// hands on planar sound, which it cannot join into longer buffers itself).
+QString audio5Minutes(int kind)
 {
-    MediaSpec spec;
-    spec.kind = MediaSpec::Kind::AudioOnly;
-    spec.durationMs = 300000;
-    spec.audioChannels = 1;
-    return generated(QStringLiteral("five-minutes.ogg"), spec);
+    if (kind == 0) {
+        MediaSpec spec;
+        spec.kind = MediaSpec::Kind::AudioOnly;
+        spec.durationMs = 300000;
+        spec.audioChannels = 1;
+        return generated(QStringLiteral("five-minutes.ogg"), spec);
+    }
+    const QString path = folder().filePath(QStringLiteral("five-minutes.m4a"));
+    if (QFileInfo::exists(path))
+        return path;
+    const QString description = QStringLiteral(
+        "audiotestsrc num-buffers=15000 samplesperbuffer=960 ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! "
+        "avenc_aac ! mp4mux ! filesink location=\"%1\"").arg(path);
+    return plovis::test::runPipelineDescription(description) ? path : QString();
+}
+
+// The peer: the same file decoded to its end and converted to what the waveform reads, in this
+// process.
+QString decodePeerDescription(const QString& file)
+{
+    return QStringLiteral("filesrc location=\"%1\" ! decodebin ! audioconvert ! audioresample ! "
+                          "audio/x-raw,format=F32LE,channels=1,rate=48000,layout=interleaved ! fakesink")
+        .arg(file);
+}
+
+// Both sides of a waveform row start warm: the decoders' plug-ins loaded and the painter's font
+// cached, whichever row runs first.
+void warmWaveformRows(const QString& file)
+{
+    static QStringList warmed;
+    if (warmed.contains(file))
+        return;
+    warmed.append(file);
+    makeThumbnail(file, 2, std::optional<qint64>(300000), kSize, false, nullptr, std::nullopt);
+    plovis::test::runPipelineDescription(decodePeerDescription(file));
 }
 
 // `count` links to a small video, a tone and a still in turn: distinct keys, little disk.
@@ -178,11 +213,12 @@ BENCHMARK(BM_JobsOnThePool)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_Waveform5Minutes(benchmark::State& state)
 {
-    const QString file = audio5Minutes();
+    const QString file = audio5Minutes(int(state.range(0)));
     if (file.isEmpty()) {
         state.SkipWithError("could not generate the 5-minute file");
         return;
     }
+    warmWaveformRows(file);
     const double cpuStart = processCpuMs();
     for (auto _ : state) {
         const MediaThumbnailResult result =
@@ -192,14 +228,14 @@ void BM_Waveform5Minutes(benchmark::State& state)
     }
     setProcessCpuCounter(state, cpuStart);
 }
-BENCHMARK(BM_Waveform5Minutes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Waveform5Minutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The peer in this process: the same file decoded to its end into a fake sink.
 void BM_InProcessDecodePeer(benchmark::State& state)
 {
-    const QString file = audio5Minutes();
-    const QString pipeline =
-        QStringLiteral("filesrc location=\"%1\" ! decodebin ! audioconvert ! audioresample ! fakesink").arg(file);
+    const QString file = audio5Minutes(int(state.range(0)));
+    if (!file.isEmpty())
+        warmWaveformRows(file);
+    const QString pipeline = decodePeerDescription(file);
     const double cpuStart = processCpuMs();
     for (auto _ : state) {
         if (file.isEmpty() || !plovis::test::runPipelineDescription(pipeline))
@@ -207,7 +243,49 @@ void BM_InProcessDecodePeer(benchmark::State& state)
     }
     setProcessCpuCounter(state, cpuStart);
 }
-BENCHMARK(BM_InProcessDecodePeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_InProcessDecodePeer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The waveform's curve at full swing (a point every two pixels, every other one near a rail, as
+// loud music gives it): stroked in strips, beside Qt's one stroke of the whole path, which draws
+// the same pixels.
+QPolygonF fullSwingCurve()
+{
+    QPolygonF points;
+    for (int i = 0; i < 240; ++i)
+        points.append(QPointF(2.0 * i, i % 2 ? 10.0 + i % 7 : 262.0 - i % 5));
+    return points;
+}
+
+const QPen kCurvePen(QColor(QStringLiteral("#4db858")), 2.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+
+void BM_WaveformCurveInStrips(benchmark::State& state)
+{
+    const QPolygonF points = fullSwingCurve();
+    QImage canvas(480, 272, QImage::Format_RGBA8888);
+    for (auto _ : state) {
+        canvas.fill(Qt::black);
+        strokeCurveInStrips(canvas, points, kCurvePen);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_WaveformCurveInStrips)->Unit(benchmark::kMillisecond);
+
+void BM_QtOneStrokeCurvePeer(benchmark::State& state)
+{
+    QPainterPath path;
+    path.addPolygon(fullSwingCurve());
+    QImage canvas(480, 272, QImage::Format_RGBA8888);
+    for (auto _ : state) {
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(kCurvePen);
+        painter.drawPath(path);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_QtOneStrokeCurvePeer)->Unit(benchmark::kMillisecond);
 
 void BM_Playlist500NoPeer(benchmark::State& state)
 {

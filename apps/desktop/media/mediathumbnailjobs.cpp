@@ -1,6 +1,7 @@
 #include "media/mediathumbnailjobs.h"
 
 #include "media/backgroundpriority.h"
+#include "media/bufferlistbatching.h"
 #include "media/mediaimportqueue.h"
 #include "media/picturesizeguard.h"
 #include "media/pooleddiscoverer.h"
@@ -55,6 +56,40 @@ const QString kAudioDescription = QStringLiteral(
     "uridecodebin name=source ! queue max-size-buffers=16 ! audioconvert ! audioresample ! "
     "audio/x-raw,format=F32LE,channels=1,rate=%1,layout=interleaved ! "
     "appsink name=thumbnail_sink sync=false max-buffers=64 drop=false");
+
+// The decoded sound crosses the queue in lists of a quarter second, not packet by packet.
+constexpr GstClockTime kWaveformBatchNs = 250 * GST_MSECOND;
+
+// A sound decoder joins its packets into quarter seconds too where its output is interleaved
+// (Vorbis, Opus, FLAC; libav's planar output stays a packet a buffer), which spares every
+// element behind it a buffer a packet as well.
+void joinSoundDecoderOutput(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO))
+        return;
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "min-latency");
+    if (spec && spec->value_type == G_TYPE_INT64 && (spec->flags & G_PARAM_WRITABLE))
+        g_object_set(element, "min-latency", gint64(kWaveformBatchNs), nullptr);
+}
+
+// The sink pad of the pipeline's own queue (not one inside the decoding bin); null without one.
+GstPad* topQueueSinkPad(GstElement* pipeline)
+{
+    GstPad* pad = nullptr;
+    GstIterator* it = gst_bin_iterate_elements(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    while (!pad && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "queue") == 0)
+            pad = gst_element_get_static_pad(element, "sink");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return pad;
+}
 
 bool isCancelled(const std::atomic_bool* cancelled)
 {
@@ -429,6 +464,59 @@ QImage coverFromStreams(GList* streams, QSize size)
     return {};
 }
 
+} // namespace
+
+void strokeCurveInStrips(QImage& canvas, const QPolygonF& points, const QPen& pen)
+{
+    const auto stroke = [&](QImage& target, int first, int last, int left) {
+        QPainterPath path(points[first]);
+        for (int index = first + 1; index <= last; ++index)
+            path.lineTo(points[index]);
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(pen);
+        painter.translate(-left, 0);
+        painter.drawPath(path);
+    };
+    constexpr int kStripWidth = 12;
+    const int count = int(points.size());
+    if (count < 2 || canvas.isNull())
+        return;
+    // Strips give the one stroke's pixels exactly where each segment spans at most two pixels
+    // across (the waveform's one a column); a longer one may come out a level apart at its edges,
+    // and few long segments cost the rasterizer little anyway.
+    const bool narrowSteps = std::adjacent_find(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
+                                 return !(b.x() >= a.x() && b.x() - a.x() <= 2.0);
+                             }) == points.end();
+    if (!narrowSteps || canvas.width() <= kStripWidth) {
+        stroke(canvas, 0, count - 1, 0);
+        return;
+    }
+    // How far a segment's stroke reaches past its ends: half the pen, a round join's radius and
+    // a pixel of antialiasing. The strip's path runs on past both sides by more, so its own ends
+    // (caps where the whole path has joins) stay outside the strip.
+    const double reach = std::max(pen.widthF(), 1.0) + 2.0;
+    int first = 0;
+    for (int left = 0; left < canvas.width(); left += kStripWidth) {
+        const int right = std::min(canvas.width(), left + kStripWidth);
+        while (first + 1 < count && points[first + 1].x() <= left - reach)
+            ++first;
+        int last = first;
+        while (last + 1 < count && points[last].x() < right + reach)
+            ++last;
+        if (points[first].x() >= right + reach || points[last].x() <= left - reach)
+            continue;
+        const QRect strip(left, 0, right - left, canvas.height());
+        QImage tile = canvas.copy(strip);
+        stroke(tile, first, last, left);
+        QPainter back(&canvas);
+        back.setCompositionMode(QPainter::CompositionMode_Source);
+        back.drawImage(strip.topLeft(), tile);
+    }
+}
+
+namespace {
+
 QImage drawWaveform(const std::vector<float>& values, const std::vector<bool>& filled, QSize size,
                     const QString& filePath)
 {
@@ -441,21 +529,18 @@ QImage drawWaveform(const std::vector<float>& values, const std::vector<bool>& f
         const int mid = canvasSize.height() / 2;
         painter.setPen(QPen(QColor(QStringLiteral("#254d2c")), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.drawLine(QPointF(0, mid), QPointF(canvasSize.width() - 1, mid));
-        painter.setPen(QPen(QColor(QStringLiteral("#4db858")), 2.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-        QPainterPath path;
+        QPolygonF points;
+        points.reserve(qsizetype(values.size()));
         float previous = 0.0f;
         for (size_t column = 0; column < values.size(); ++column) {
             const float value = filled[column] ? values[column] : previous;
             previous = value;
             const double limited = std::clamp(static_cast<double>(value), -1.0, 1.0);
-            const QPointF point(2.0 * static_cast<double>(column),
-                                mid - std::round(std::max(mid, 1) * limited));
-            if (column == 0)
-                path.moveTo(point);
-            else
-                path.lineTo(point);
+            points.append(QPointF(2.0 * static_cast<double>(column), mid - std::round(std::max(mid, 1) * limited)));
         }
-        painter.drawPath(path);
+        painter.end();
+        strokeCurveInStrips(canvas, points,
+                            QPen(QColor(QStringLiteral("#4db858")), 2.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     }
     QImage image = canvas.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString suffix = upperSuffix(filePath);
@@ -867,6 +952,11 @@ MediaThumbnailResult buildAudioWaveform(const QString& filePath, std::optional<q
     ThumbnailPipeline thumbnail;
     QString errorText = thumbnail.open(kAudioDescription.arg(rate), filePath,
                                        QStringLiteral("Could not create the audio waveform output."));
+    if (GstPad* pad = thumbnail.pipeline() ? topQueueSinkPad(thumbnail.pipeline()) : nullptr) {
+        plovis::batchBuffersIntoLists(pad, kWaveformBatchNs);
+        gst_object_unref(pad);
+        g_signal_connect(thumbnail.pipeline(), "deep-element-added", G_CALLBACK(joinSoundDecoderOutput), nullptr);
+    }
     // Closed before the pipeline is released, so that a sample held in the sink is let go.
     const WaveformCollection collection(cancelled, rate);
     const std::shared_ptr<WaveformCollector>& collector = collection.collector;

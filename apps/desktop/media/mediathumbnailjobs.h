@@ -8,6 +8,8 @@
 #include "media/mediathumbnailer.h"
 
 #include <QImage>
+#include <QPen>
+#include <QPolygonF>
 #include <QSize>
 #include <QString>
 
@@ -47,6 +49,12 @@ int waveformSampleRate(std::optional<qint64> knownDurationMs);
 // Columns never fall as i rises, so the samples between two columns' first ones are not visited.
 void fillWaveformColumns(const float* samples, qint64 count, double startNs, int rate, qint64 totalNs,
                          std::vector<float>& values, std::vector<bool>& filled);
+// Strokes the polyline through `points` with `pen`, antialiased, onto `canvas`: pixel for pixel
+// the one stroke of the whole path. Qt's rasterizer walks the whole outline again for each band
+// of rows its small cell pool holds, so a long zigzag (sound at full swing, a point every two
+// pixels) cost it some 100 ms; a path whose x rises by at most two pixels a point is stroked
+// here in vertical strips, each with only the segments that reach it.
+void strokeCurveInStrips(QImage& canvas, const QPolygonF& points, const QPen& pen);
 bool isDarkFrame(const QImage& image);
 // Where the first video frame is taken (ns): the position limited to 0 .. d - 50 ms, without
 // one d / 10 within 0.1 .. 1 s.

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 
@@ -483,6 +487,111 @@ private slots:
         QVERIFY2(*result.durationMs >= toneMs && *result.durationMs <= toneMs + 150,
                  qPrintable(QStringLiteral("%1 ms for %2 ms of tone").arg(*result.durationMs).arg(toneMs)));
         QCOMPARE(result.audioChannels, channels);
+    }
+
+    // The waveform's curve as one stroke of the whole path draws it, for curves that make Qt's
+    // rasterizer slow (full swing, noise) and those that do not.
+    void curveInStripsIsOneStroke_data()
+    {
+        QTest::addColumn<QPolygonF>("points");
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> swing(0.0, 272.0);
+        const auto curve = [&](int count, double step, const std::function<double(int)>& y) {
+            QPolygonF points;
+            for (int i = 0; i < count; ++i)
+                points.append(QPointF(step * i, std::round(y(i))));
+            return points;
+        };
+        QTest::newRow("full swing, every other point at a rail")
+            << curve(240, 2.0, [](int i) { return i % 2 ? 0.0 : 272.0; });
+        QTest::newRow("noise at full scale") << curve(240, 2.0, [&](int) { return swing(random); });
+        QTest::newRow("quiet noise") << curve(240, 2.0, [&](int) { return 130.0 + swing(random) / 20.0; });
+        QTest::newRow("slow sine") << curve(240, 2.0, [](int i) { return 136.0 - 100.0 * std::sin(i * 0.05); });
+        QTest::newRow("flat") << curve(240, 2.0, [](int) { return 136.0; });
+        QTest::newRow("points a pixel and a half apart") << curve(320, 1.5, [&](int) { return swing(random); });
+        QTest::newRow("two points: stroked whole") << curve(2, 300.0, [](int i) { return i ? 20.0 : 250.0; });
+        QTest::newRow("a point a pixel") << curve(480, 1.0, [&](int) { return swing(random); });
+        QTest::newRow("points 37 pixels apart: stroked whole") << curve(14, 37.0, [&](int) { return swing(random); });
+        QTest::newRow("x falling: stroked whole")
+            << curve(100, -4.0, [&](int) { return swing(random); }).translated(470.0, 0.0);
+    }
+    void curveInStripsIsOneStroke()
+    {
+        QFETCH(QPolygonF, points);
+        const QPen pen(QColor(QStringLiteral("#4db858")), 2.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        QImage reference(480, 272, QImage::Format_RGBA8888);
+        reference.fill(Qt::black);
+        {
+            QPainter painter(&reference);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(QStringLiteral("#254d2c")), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.drawLine(QPointF(0, 136), QPointF(479, 136));
+        }
+        QImage strips = reference.copy();
+        {
+            QPainterPath path(points.first());
+            for (qsizetype i = 1; i < points.size(); ++i)
+                path.lineTo(points.at(i));
+            QPainter painter(&reference);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(pen);
+            painter.drawPath(path);
+        }
+        strokeCurveInStrips(strips, points, pen);
+        int differing = 0;
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x)
+                differing += reference.pixel(x, y) != strips.pixel(x, y);
+        QCOMPARE(differing, 0);
+    }
+
+    // Silence and then, in the file's last tenth, a burst of tone. Compressed sound is decoded in
+    // stretches of many packets; the stretch left when the file ends must still be drawn.
+    void waveformReachesTheLastColumn_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("WAV") << "wav" << "wavenc";
+        QTest::newRow("Vorbis") << "ogg" << "vorbisenc ! oggmux";
+        QTest::newRow("Opus") << "opus" << "opusenc ! oggmux";
+        QTest::newRow("FLAC") << "flac" << "flacenc";
+        QTest::newRow("MP3") << "mp3" << "lamemp3enc cbr=true bitrate=128 ! xingmux";
+        QTest::newRow("AAC in MP4") << "m4a" << "avenc_aac ! mp4mux";
+    }
+    void waveformReachesTheLastColumn()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, encoder);
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString file = path(QStringLiteral("late-burst-%1.%2").arg(name, suffix));
+        // 2.1 s at 48 kHz; a tick of 40 periods at 1 kHz (40 ms) starts at 0 and again at 2.04 s, so
+        // that the second lies in what is left gathered when the file ends.
+        QString error;
+        QVERIFY2(plovis::test::runPipelineDescription(
+                     QStringLiteral("audiotestsrc wave=ticks freq=1000 sine-periods-per-tick=40 "
+                                    "tick-interval=2040000000 volume=0.9 num-buffers=105 samplesperbuffer=960 ! "
+                                    "audio/x-raw,rate=48000,channels=1 ! audioconvert ! %1 ! filesink location=\"%2\"")
+                         .arg(encoder, file),
+                     {}, &error),
+                 qPrintable(error));
+        const MediaThumbnailResult result =
+            makeThumbnail(file, 2, std::optional<qint64>(2100), kSize, false, nullptr, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        checkShape(result);
+        // Green well off the middle line: the trace's swing, not the line itself.
+        const auto swings = [&](int from, int to) {
+            const int mid = kSize.height() / 2;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < kSize.height(); ++y)
+                    if (const QColor c = result.image.pixelColor(x, y);
+                        std::abs(y - mid) > 12 && c.green() > 60 && c.green() > c.red() + 30)
+                        return true;
+            return false;
+        };
+        QVERIFY(swings(0, kSize.width() / 10));
+        QVERIFY(!swings(kSize.width() * 3 / 10, kSize.width() * 7 / 10));
+        QVERIFY(swings(kSize.width() * 9 / 10, kSize.width()));
     }
 
     void albumArt_data()
